@@ -1,0 +1,221 @@
+// The window: GTK start, the one configured window with its web view, its
+// events and the event loop.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "huelle/inneres.h"
+
+namespace zuvo::huelle {
+
+namespace {
+
+void fenster_melden(Fenster& f, Fensterereignis::Art art) {
+    for (auto& hoerer : f.app->inneres->baumeister.fenster_hoerer) hoerer(f, Fensterereignis{art});
+}
+
+void lauf_melden(App& app, Laufereignis e) {
+    for (auto& p : app.inneres->baumeister.plugins)
+        if (p.bei_ereignis) p.bei_ereignis(app, e);
+}
+
+gboolean schliessen_angefragt(GtkWidget*, GdkEvent*, gpointer daten) {
+    auto& f = *static_cast<Fenster*>(daten);
+    dialoge_verwerfen(*f.app);
+    fenster_melden(f, Fensterereignis::Art::Schliessen_angefragt);
+    return FALSE;
+}
+
+void zerstoert(GtkWidget*, gpointer daten) {
+    auto& f = *static_cast<Fenster*>(daten);
+    App& app = *f.app;
+    // The shell's own handling first: no more events or calls to this view.
+    bruecke_beenden(app);
+    dialoge_verwerfen(app);
+    f.fenster = nullptr;
+    f.sicht = nullptr;
+    fenster_melden(f, Fensterereignis::Art::Zerstoert);
+    lauf_melden(app, Laufereignis{Laufereignis::Art::Ende_angefragt, f.label, 1});
+    gtk_main_quit();
+}
+
+void abgebildet(GtkWidget*, gpointer daten) {
+    auto& f = *static_cast<Fenster*>(daten);
+    if (f.bereit_gemeldet) return;
+    f.bereit_gemeldet = true;
+    for (auto& p : f.app->inneres->baumeister.plugins)
+        if (p.bei_bereit) p.bei_bereit(f);
+}
+
+void skalierung_geaendert(GObject*, GParamSpec*, gpointer daten) {
+    auto& f = *static_cast<Fenster*>(daten);
+    if (!f.fenster) return;
+    fenster_melden(f, Fensterereignis::Art::Skalierung_geaendert);
+    lauf_melden(*f.app, Laufereignis{Laufereignis::Art::Fenster_skalierung, f.label,
+                                     gtk_widget_get_scale_factor(f.fenster)});
+}
+
+// Our page may only go to its own origin; everything else, and new windows, are refused.
+gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
+                     WebKitPolicyDecisionType art, gpointer) {
+    if (art == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(entscheidung);
+        return TRUE;
+    }
+    if (art == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* aktion = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(entscheidung));
+        const char* ziel = webkit_uri_request_get_uri(webkit_navigation_action_get_request(aktion));
+        if (!ziel || !g_str_has_prefix(ziel, seiten_ursprung)) {
+            webkit_policy_decision_ignore(entscheidung);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+GtkWidget* kein_neues_fenster(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+void laden_geaendert(WebKitWebView*, WebKitLoadEvent ereignis, gpointer daten) {
+    if (ereignis == WEBKIT_LOAD_STARTED) bruecke_seite_neu(*static_cast<App*>(daten));
+}
+
+#ifdef ZUVO_TESTBUILD
+WebKitWebView* sicht_fuer_automatisierung(WebKitAutomationSession*, gpointer daten) {
+    return static_cast<Fenster*>(daten)->sicht;
+}
+
+void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzung,
+                              gpointer daten) {
+    g_signal_connect(sitzung, "create-web-view", G_CALLBACK(sicht_fuer_automatisierung), daten);
+}
+#endif
+
+void aussehen_setzen(GtkWidget* fenster, WebKitWebView* sicht, const std::uint8_t rgba[4]) {
+    GdkRGBA farbe{rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0, rgba[3] / 255.0};
+    webkit_web_view_set_background_color(sicht, &farbe);
+    // The window's own colour shows before the web view has painted anything.
+    gchar* css = g_strdup_printf("window#zuvo-fenster { background-color: rgba(%d,%d,%d,%.3f); }",
+                                 rgba[0], rgba[1], rgba[2], rgba[3] / 255.0);
+    GtkCssProvider* stil = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(stil, css, -1, nullptr);
+    gtk_widget_set_name(fenster, "zuvo-fenster");
+    gtk_style_context_add_provider(gtk_widget_get_style_context(fenster),
+                                   GTK_STYLE_PROVIDER(stil),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(stil);
+    g_free(css);
+}
+
+void fenster_bauen(App& app) {
+    auto& in = *app.inneres;
+    const Fensterbeschreibung& b = in.kontext.fenster;
+    Fenster& f = in.fenster;
+    f.app = &app;
+    f.label = b.label;
+
+    // The page stores nothing: no website data under the user's folders.
+    in.webkontext = webkit_web_context_new_ephemeral();
+    bool automatisch = false;
+#ifdef ZUVO_TESTBUILD
+    automatisch = in.baumeister.automatisierung;
+    if (automatisch) {
+        webkit_web_context_set_automation_allowed(in.webkontext, TRUE);
+        g_signal_connect(in.webkontext, "automation-started", G_CALLBACK(automatisierung_begonnen),
+                         &f);
+    }
+#endif
+    schema_anmelden(app);
+
+    WebKitUserContentManager* inhalte = webkit_user_content_manager_new();
+    bruecke_einrichten(app, inhalte);
+    for (const auto& p : in.baumeister.plugins)
+        if (!p.seitenskript.empty()) {
+            WebKitUserScript* s = webkit_user_script_new(
+                p.seitenskript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+            webkit_user_content_manager_add_script(inhalte, s);
+            webkit_user_script_unref(s);
+        }
+
+    f.sicht = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", in.webkontext,
+                                           "user-content-manager", inhalte,
+                                           "is-controlled-by-automation", automatisch, nullptr));
+    g_object_unref(inhalte);
+    WebKitSettings* einstellungen = webkit_web_view_get_settings(f.sicht);
+    webkit_settings_set_javascript_can_open_windows_automatically(einstellungen, FALSE);
+    g_signal_connect(f.sicht, "decide-policy", G_CALLBACK(entscheiden), &app);
+    g_signal_connect(f.sicht, "create", G_CALLBACK(kein_neues_fenster), &app);
+    g_signal_connect(f.sicht, "load-changed", G_CALLBACK(laden_geaendert), &app);
+
+    f.fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* w = GTK_WINDOW(f.fenster);
+    gtk_window_set_title(w, b.titel.c_str());
+    gtk_window_set_default_size(w, b.breite, b.hoehe);
+    if (b.min_breite > 0 || b.min_hoehe > 0) {
+        GdkGeometry grenzen{};
+        grenzen.min_width = b.min_breite;
+        grenzen.min_height = b.min_hoehe;
+        gtk_window_set_geometry_hints(w, nullptr, &grenzen, GDK_HINT_MIN_SIZE);
+    }
+    if (b.zentriert) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+    gtk_window_set_resizable(w, b.groesse_aenderbar);
+    gtk_window_set_accept_focus(w, b.fokus);
+    if (b.maximiert) gtk_window_maximize(w);
+    if (b.vollbild) gtk_window_fullscreen(w);
+    aussehen_setzen(f.fenster, f.sicht, b.hintergrund);
+    if (Symbol* s = symbol_aus_rgba(in.kontext.standard_symbol, 16, 16)) {
+        fenster_symbole_setzen(f, nullptr, s);
+        symbol_freigeben(s);
+    }
+    gtk_container_add(GTK_CONTAINER(f.fenster), GTK_WIDGET(f.sicht));
+
+    g_signal_connect(f.fenster, "delete-event", G_CALLBACK(schliessen_angefragt), &f);
+    g_signal_connect(f.fenster, "destroy", G_CALLBACK(zerstoert), &f);
+    g_signal_connect(f.fenster, "map", G_CALLBACK(abgebildet), &f);
+    g_signal_connect(f.fenster, "notify::scale-factor", G_CALLBACK(skalierung_geaendert), &f);
+
+    if (b.sichtbar) {
+        gtk_widget_show_all(f.fenster);
+        if (b.fokus) {
+            gtk_widget_grab_focus(GTK_WIDGET(f.sicht));
+            gtk_window_present(w);
+        }
+    }
+}
+
+}  // namespace
+
+Ergebnis<int> ausfuehren(Baumeister b, Kontext k) {
+    if (!gtk_init_check(nullptr, nullptr))
+        return Ergebnis<int>::falsch("GTK lässt sich nicht starten (keine Anzeige?)");
+
+    // Never freed: worker threads may still hold the App after the loop ends,
+    // and the process ends without running destructors.
+    static auto* alle = new std::vector<App*>;
+    auto* app = new App;
+    alle->push_back(app);
+    app->inneres = new App::Inneres;
+    app->inneres->baumeister = std::move(b);
+    app->inneres->kontext = std::move(k);
+    app->kontext = &app->inneres->kontext;
+    fenster_bauen(*app);
+
+    // After the window exists and before the page can send its first command.
+    if (app->inneres->baumeister.beim_start) {
+        Status s = app->inneres->baumeister.beim_start(*app);
+        if (!s) {
+            std::fprintf(stderr, "Einrichtung fehlgeschlagen: %s\n", s.fehler.c_str());
+            std::fflush(stderr);
+            std::fflush(stdout);
+            _exit(101);
+        }
+    }
+    lauf_melden(*app, Laufereignis{Laufereignis::Art::Bereit, app->inneres->fenster.label, 1});
+    std::string adresse = std::string(seiten_ursprung) + app->inneres->kontext.fenster.seite;
+    webkit_web_view_load_uri(app->inneres->fenster.sicht, adresse.c_str());
+    gtk_main();
+    return Ergebnis<int>::ok(0);
+}
+
+}  // namespace zuvo::huelle

@@ -1,0 +1,18 @@
+#pragma once
+// The work behind the page's channel command: address, setting, cache, listing.
+#include <string>
+
+#include "kanal/kanal.h"
+#include "system/ergebnis.h"
+
+namespace zuvo {
+struct Zustand;
+}
+
+namespace zuvo::kanal {
+
+// Runs on a task of the run time; the listing itself runs on its blocking
+// pool. `neu` false lets a readable cache file of this very address answer.
+Ergebnis<Kanal> kanal_laden(Zustand& z, const std::string& eingabe, bool neu);
+
+}  // namespace zuvo::kanal

@@ -1,0 +1,209 @@
+// Test harness for the page: serves ui/ under the page's content-security policy,
+// drives Debian's chromium and puts a recording fake of the shell's global object
+// in the page. Every CSP violation, console error, page error and request to a
+// foreign origin counts as a fault and fails the page's test when it closes.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { createHash } from "node:crypto";
+import { execFileSync } from "node:child_process";
+import { join, normalize, extname, sep } from "node:path";
+import assert from "node:assert/strict";
+import { chromium } from "playwright-core";
+import { schriftBereitstellen } from "./schrift.mjs";
+
+export const UI = join(import.meta.dirname, "..", "..", "ui");
+export const BILDER_HOST = "https://i.ytimg.com";
+
+// The fake shell object. Calls go to the test through the binding __zuvoTestRuf;
+// a rejection arrives as a plain string, as from the real shell. __zuvoTest holds
+// the hooks the harness uses (pending calls, emitting events).
+export const FAKE_SKRIPT = `(() => {
+  "use strict";
+  const ruf = (aufruf) => window.__zuvoTestRuf(aufruf);
+  const fehler = (text) => window.__zuvoTestFehler(text);
+  const hoerer = new Map();
+  let offen = 0;
+  function antwort(aufruf) {
+    offen += 1;
+    return new Promise((erfuellen, ablehnen) => {
+      ruf(aufruf).then((a) => {
+        offen -= 1;
+        if ("fehler" in a) ablehnen(a.fehler); else erfuellen(a.wert);
+      });
+    });
+  }
+  function mitArgumenten(befehl, argumente) {
+    return argumente.length > 0 ? { befehl, argumente: argumente[0] } : { befehl };
+  }
+  document.addEventListener("securitypolicyviolation", (e) =>
+    fehler("CSP " + e.violatedDirective + ": " + e.blockedURI));
+  window.__ZUVO__ = Object.freeze({
+    invoke: (befehl, ...argumente) => antwort(mitArgumenten(befehl, argumente)),
+    listen(name, handler) {
+      ruf({ befehl: "listen", argumente: name, mitschrift: true });
+      if (!hoerer.has(name)) hoerer.set(name, new Set());
+      hoerer.get(name).add(handler);
+      return Promise.resolve(() => { hoerer.get(name).delete(handler); });
+    },
+    dialog: Object.freeze({ open: (...argumente) => antwort(mitArgumenten("dialog.open", argumente)) }),
+    opener: Object.freeze({ openPath: (...argumente) => antwort(mitArgumenten("opener.openPath", argumente)) }),
+  });
+  window.__zuvoTest = Object.freeze({
+    offen: () => offen,
+    senden(name, nutzlast) {
+      for (const h of hoerer.get(name) ?? []) h({ event: name, payload: nutzlast });
+    },
+  });
+})();`;
+
+const hash = createHash("sha256").update(FAKE_SKRIPT).digest("base64");
+export const CSP = "default-src 'self' ipc: http://ipc.localhost; img-src 'self' https://i.ytimg.com data:; " +
+  `style-src 'self'; font-src 'self'; script-src 'self' 'sha256-${hash}'`;
+
+const ARTEN = {
+  ".html": "text/html; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".woff2": "font/woff2",
+  ".txt": "text/plain; charset=utf-8",
+};
+
+// 1 × 1 PNG standing in for thumbnails; nothing leaves the machine.
+const VORSCHAUBILD = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==", "base64");
+
+async function dateiSenden(anfrage, antwort) {
+  const pfad = normalize(join(UI, decodeURIComponent(new URL(anfrage.url, "http://x").pathname)));
+  if (!pfad.startsWith(UI + sep) || !ARTEN[extname(pfad)]) return antwort.writeHead(404).end();
+  const inhalt = await readFile(pfad).catch(() => null);
+  if (inhalt === null) return antwort.writeHead(404).end();
+  const kopf = { "Content-Type": ARTEN[extname(pfad)], "Cache-Control": "no-store" };
+  if (extname(pfad) === ".html") kopf["Content-Security-Policy"] = CSP;
+  antwort.writeHead(200, kopf).end(inhalt);
+}
+
+function serverStarten() {
+  const server = createServer((anfrage, antwort) => {
+    dateiSenden(anfrage, antwort).catch(() => antwort.writeHead(500).end());
+  });
+  return new Promise((fertig) => server.listen(0, "127.0.0.1", () => fertig(server)));
+}
+
+function browserStarten() {
+  const alsRoot = process.getuid?.() === 0;
+  return chromium.launch({
+    executablePath: execFileSync("which", ["chromium"], { encoding: "utf8" }).trim(),
+    headless: true,
+    chromiumSandbox: !alsRoot,
+    args: ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+      "--disable-background-networking", "--disable-component-update", "--disable-sync"],
+  });
+}
+
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A reply in the script: { wert } resolves, { fehler } rejects with that text,
+// either with { verzoegerung: ms }; a list answers call after call; a function
+// (argumente, aufruf) returns such a reply or a promise of one.
+function antwortGeber(antworten, fehler) {
+  const folgen = new Map();
+  for (const [befehl, a] of Object.entries(antworten)) if (Array.isArray(a)) folgen.set(befehl, [...a]);
+  return async (aufruf) => {
+    const eintrag = folgen.has(aufruf.befehl) ? folgen.get(aufruf.befehl).shift() : antworten[aufruf.befehl];
+    const antwort = typeof eintrag === "function" ? await eintrag(aufruf.argumente, aufruf) : eintrag;
+    if (antwort === undefined) {
+      fehler.push(`Aufruf ohne Antwort im Skript: ${aufruf.befehl}`);
+      return { fehler: `kein Skript für ${aufruf.befehl}` };
+    }
+    if (antwort.verzoegerung) await pause(antwort.verzoegerung);
+    if ("fehler" in antwort) return { fehler: String(antwort.fehler) };
+    return { wert: JSON.parse(JSON.stringify(antwort.wert ?? null)) };
+  };
+}
+
+function fehlerBeobachten(kontext, seite, herkunft, fehler) {
+  seite.on("console", (m) => { if (m.type() === "error") fehler.push(`Konsole: ${m.text()}`); });
+  seite.on("pageerror", (e) => fehler.push(`Seitenfehler: ${e.message}`));
+  kontext.on("request", (r) => {
+    const ziel = new URL(r.url());
+    if (ziel.protocol !== "data:" && ziel.origin !== herkunft && ziel.origin !== BILDER_HOST) {
+      fehler.push(`fremde Anfrage: ${r.url()}`);
+    }
+  });
+  return kontext.route("**/*", (route) => {
+    const ziel = new URL(route.request().url());
+    if (ziel.origin === herkunft) return route.continue();
+    if (ziel.origin === BILDER_HOST) return route.fulfill({ contentType: "image/png", body: VORSCHAUBILD });
+    return route.abort();
+  });
+}
+
+export async function starten() {
+  await schriftBereitstellen();
+  const server = await serverStarten();
+  const browser = await browserStarten();
+  const herkunft = `http://127.0.0.1:${server.address().port}`;
+
+  // optionen: locale (web view language, default "de-DE"), sprachkennung (overrides
+  // navigator.language, e.g. ""), farbschema, breite, hoehe, bewegung ("reduce"),
+  // antworten (the reply script, by command name), abwarten (false: return
+  // without waiting for the start-up calls to be answered).
+  async function neueSeite(optionen = {}) {
+    const fehler = [];
+    const aufrufe = [];
+    const kontext = await browser.newContext({
+      locale: optionen.locale ?? "de-DE",
+      colorScheme: optionen.farbschema ?? "light",
+      reducedMotion: optionen.bewegung ?? "no-preference",
+      viewport: { width: optionen.breite ?? 1280, height: optionen.hoehe ?? 840 },
+    });
+    const geber = antwortGeber(optionen.antworten ?? {}, fehler);
+    await kontext.exposeBinding("__zuvoTestRuf", (_, aufruf) => {
+      aufrufe.push(aufruf);
+      return aufruf.mitschrift ? null : geber(aufruf);
+    });
+    await kontext.exposeBinding("__zuvoTestFehler", (_, text) => { fehler.push(text); });
+    const page = await kontext.newPage();
+    await fehlerBeobachten(kontext, page, herkunft, fehler);
+    await page.addInitScript(FAKE_SKRIPT);
+    if (optionen.sprachkennung !== undefined) {
+      await page.addInitScript((kennung) => {
+        Object.defineProperty(Navigator.prototype, "language", { get: () => kennung });
+      }, optionen.sprachkennung);
+    }
+    await page.goto(`${herkunft}/index.html`);
+
+    const seite = {
+      page,
+      aufrufe,
+      fehler,
+      // Waits until every call is answered and the page has run what followed.
+      async ruhe() {
+        await page.waitForFunction(() => window.__zuvoTest.offen() === 0);
+        await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
+      },
+      senden: (name, nutzlast) => page.evaluate(([n, p]) => window.__zuvoTest.senden(n, p), [name, nutzlast]),
+      async schliessen() {
+        await kontext.close();
+        assert.deepEqual(fehler, [], "Fehler auf der Seite");
+      },
+    };
+    if (optionen.abwarten !== false) await seite.ruhe();
+    return seite;
+  }
+
+  return {
+    herkunft,
+    neueSeite,
+    // For node:test: the page closes, and is checked for faults, after test t.
+    async oeffnen(t, optionen) {
+      const seite = await neueSeite(optionen);
+      t.after(() => seite.schliessen());
+      return seite;
+    },
+    async beenden() {
+      await browser.close();
+      await new Promise((r) => server.close(r));
+    },
+  };
+}
