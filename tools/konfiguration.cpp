@@ -137,8 +137,8 @@ void paket_lesen(Leser& l, dom::object o, huelle::Kontext& k) {
     k.version = l.text(o, "version", ort);
     k.kennung = l.text(o, "kennung", ort);
     k.beschreibung = l.text(o, "beschreibung", ort);
-    // Read for completeness of the record; the program file carries them on
-    // platforms with version resources.
+    // Checked, not embedded: they belong to a version resource, which a Linux
+    // program file does not have.
     l.text(o, "interner_name", ort);
     l.text(o, "autoren", ort);
     l.text(o, "firma", ort);

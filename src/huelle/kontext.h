@@ -28,7 +28,7 @@ struct Fensterbeschreibung {
 struct Erlaubnis {
     std::string fenster;  // window label
     std::string befehl;   // "plugin:<group>|<command>"
-    std::vector<std::string> bereich;  // URL patterns for the opener's open-url; empty otherwise
+    std::vector<std::string> bereich;  // the opener's scope: URL patterns, or "$ZIEL" for open-path
 };
 
 struct Seitendatei {

@@ -76,7 +76,9 @@ std::vector<Datei> dateien_fuer(const std::string& html, const std::string& js) 
 }
 
 Kontext test_kontext(const std::vector<Datei>& dateien) {
-    auto* tabelle = new std::vector<Seitendatei>;  // lives as long as the shell's copy
+    // Lives as long as the shell's copy, that is for the rest of the process.
+    static auto* tabellen = new std::deque<std::vector<Seitendatei>>;
+    auto* tabelle = &tabellen->emplace_back();
     for (const auto& d : dateien) {
         speicher().push_back(d.pfad);
         std::string_view pfad = speicher().back();
@@ -152,7 +154,9 @@ void laufen(Lauf& lauf, const std::string& js, const std::string& html = standar
     plugin_hinzufuegen(b, std::move(beobachter));
     plugin_hinzufuegen(b, dialog_plugin());
     plugin_hinzufuegen(b, opener_plugin(lauf.erlaubter_pfad));
+    std::pair<Lauf*, App*> wecker{&lauf, nullptr};  // outlives the time-out, removed below
     b.beim_start = [&](App& app) {
+        wecker.second = &app;
         uhr = g_timeout_add_seconds(
             20,
             [](gpointer d) -> gboolean {
@@ -161,7 +165,7 @@ void laufen(Lauf& lauf, const std::string& js, const std::string& html = standar
                 schliessen_bald(a);
                 return G_SOURCE_REMOVE;
             },
-            new std::pair<Lauf*, App*>(&lauf, &app));
+            &wecker);
         if (lauf.beim_start) lauf.beim_start(app);
         return gelungen();
     };
