@@ -226,6 +226,32 @@ function meldung(text, rot) {
   bereich.append(hinweis);
 }
 
+
+// ---- building blocks ----
+
+const BILDER = "https://i.ytimg.com";
+// The platform's ids; anything else gets no thumbnail address built from it.
+const VIDEO_ID = /^[A-Za-z0-9_-]{11}$/;
+const HOECHSTENS = 2000;
+const SUCHPAUSE = 120;
+
+function element(tag, klasse, text) {
+  const el = document.createElement(tag);
+  if (klasse) el.className = klasse;
+  if (text) el.textContent = text;
+  return el;
+}
+
+function alarm(text) {
+  meldung(text, true);
+}
+
+function fehlerMeldung(e) {
+  alarm(t("fehler", { e }));
+}
+
+// ---- back end ----
+
 // The one way to the back end; a command without arguments gets none passed.
 function rufe(befehl, argumente) {
   const zuvo = window.__ZUVO__;
@@ -241,10 +267,712 @@ function vorgabenAnwenden(vorgaben) {
   if (vorgaben.lang === "de" || vorgaben.lang === "en") SPRACHE = vorgaben.lang;
 }
 
+// Not awaited: the state reply that follows holds the job list anyway.
+function abonnieren(name, handler) {
+  window.__ZUVO__.listen(name, (ereignis) => handler(ereignis.payload)).catch(() => {});
+}
+
+// ---- state of the panels ----
+
+let STAND = null;
+let DA = new Set();
+let EINRICHTEN = false;
+let fertigZahl = 0;
+
+// A state reply is computed while events and other replies keep arriving; what
+// reached the page after the state call began is newer and must not be undone.
+const neuer = { auftraege: 0, einst: 0, liste: null };
+
+async function stand() {
+  const beginn = { auftraege: neuer.auftraege, einst: neuer.einst };
+  const antwort = await rufe("stand");
+  if (neuer.auftraege !== beginn.auftraege) antwort.auftraege = neuer.liste;
+  if (neuer.einst !== beginn.einst && STAND) antwort.einst = STAND.einst;
+  STAND = antwort;
+  standUi();
+}
+
+function angemeldet(anmeldung) {
+  return typeof anmeldung === "string" && anmeldung !== "" && anmeldung !== "keine";
+}
+
+function anmeldeName(anmeldung) {
+  return anmeldung === "datei" ? "cookies.txt" : anmeldung[0].toUpperCase() + anmeldung.slice(1);
+}
+
+function marke(id, zustand, text) {
+  const el = $(id);
+  el.className = zustand ? "marke " + zustand : "marke";
+  el.lastElementChild.textContent = text;
+}
+
+function standUi() {
+  if (!STAND) return;
+  const { bereit, version, einst, cookies } = STAND;
+  marke("mwerk", bereit ? "ok" : "warn", t(bereit ? "marke.werk.ok" : "marke.werk.fehlt"));
+  $("werkinfo").textContent = bereit ? t("werk.da", { v: version }) : t("werk.fehlt");
+  if (!EINRICHTEN) $("bwerk").textContent = t(bereit ? "werk.aktualisieren" : "werk.einrichten");
+  const an = angemeldet(einst.anmeldung);
+  marke("manm", an ? "ok" : "", an ? t("marke.anm", { b: anmeldeName(einst.anmeldung) }) : t("marke.anm.keine"));
+  // text being typed into the field is not overwritten
+  if (document.activeElement !== $("ziel")) $("ziel").value = einst.ziel;
+  $("qual").value = einst.qualitaet;
+  $("unterordner").checked = einst.unterordner === true;
+  $("anm").value = einst.anmeldung;
+  $("banmweg").disabled = !an && !cookies;
+  auftraegeZeichnen(STAND.auftraege);
+  auswahlUi();
+}
+
+// ---- job list ----
+
+const ZUSTAENDE = ["wartet", "laedt", "fertig", "fehler", "abgebrochen"];
+
+function prozentVon(auftrag) {
+  return Number.isFinite(auftrag.prozent) ? auftrag.prozent : 0;
+}
+
+function statusText(auftrag) {
+  switch (auftrag.stand) {
+    case "laedt":
+      return Math.round(prozentVon(auftrag)) + " %" + (auftrag.info ? " · " + auftrag.info : "");
+    case "fehler":
+      return "✕ " + (auftrag.info === "ANMELDUNG" ? t("a.anmeldung") : auftrag.info ?? "");
+    case "wartet":
+    case "fertig":
+    case "abgebrochen":
+      return t("a." + auftrag.stand);
+    default:
+      return "";
+  }
+}
+
+function auftragElement(auftrag) {
+  const bekannt = ZUSTAENDE.includes(auftrag.stand);
+  const el = element("div", bekannt ? "auftrag " + auftrag.stand : "auftrag");
+  const titel = element("span", null, auftrag.titel);
+  titel.title = auftrag.titel;
+  const balken = element("div", "balken");
+  const fuellung = element("span");
+  fuellung.style.width = prozentVon(auftrag) + "%";
+  balken.append(fuellung);
+  el.append(titel, balken, element("small", null, statusText(auftrag)));
+  return el;
+}
+
+function auftraegeZeichnen(liste) {
+  const karte = $("auftraege");
+  if (liste.length === 0) {
+    karte.replaceChildren(element("p", "erklaer klein", t("leer.downloads")));
+  } else {
+    karte.replaceChildren(...liste.map(auftragElement).reverse());
+  }
+  const fertig = liste.filter((a) => a.stand === "fertig").length;
+  if (fertig !== fertigZahl) {
+    fertigZahl = fertig;
+    vorhanden();
+  }
+}
+
+// Every job list from an event or a command reply; it is the newest the page knows.
+function auftraegeUi(liste) {
+  neuer.auftraege += 1;
+  neuer.liste = liste;
+  if (STAND) STAND.auftraege = liste;
+  auftraegeZeichnen(liste);
+}
+
+function vorhanden() {
+  rufe("vorhanden").then((ids) => {
+    DA = new Set(ids);
+    zeige();
+  }, () => {});
+}
+
+// ---- tools ----
+
+async function einrichten() {
+  if (EINRICHTEN) return;
+  EINRICHTEN = true;
+  $("bwerk").disabled = true;
+  try {
+    meldung(await rufe("einrichten"));
+  } catch (e) {
+    fehlerMeldung(e);
+  }
+  EINRICHTEN = false;
+  $("bwerk").disabled = false;
+  await stand().catch(() => {});
+  zeige();
+}
+
+// Ignored outside a set-up: a late event must not leave a progress label behind.
+function einrichtenFortschritt(m) {
+  if (!EINRICHTEN) return;
+  const n = m.gesamt > 0 ? Math.round((m.bytes / m.gesamt) * 100) + " %" : "";
+  $("bwerk").textContent = t("werk.laeuft", { p: m.paket, n });
+}
+
+// ---- settings and sign-in ----
+
+async function einstellungen() {
+  if (!STAND) return;
+  const einst = {
+    ...STAND.einst,
+    ziel: $("ziel").value.trim(),
+    qualitaet: $("qual").value,
+    unterordner: $("unterordner").checked,
+    anmeldung: $("anm").value,
+  };
+  let gespeichert;
+  try {
+    gespeichert = await rufe("einstellungen_setzen", { einst });
+  } catch {
+    return;
+  }
+  neuer.einst += 1;
+  STAND.einst = gespeichert;
+  standUi();
+  vorhanden();
+}
+
+async function zielWaehlen() {
+  if (!STAND) return;
+  const pfad = await window.__ZUVO__.dialog.open({ directory: true, defaultPath: STAND.einst.ziel })
+    .catch(() => null);
+  if (typeof pfad !== "string") return;
+  $("ziel").value = pfad;
+  einstellungen();
+}
+
+function ordnerOeffnen() {
+  if (!STAND) return;
+  window.__ZUVO__.opener.openPath(STAND.einst.ziel).catch(fehlerMeldung);
+}
+
+async function keksWaehlen() {
+  const pfad = await window.__ZUVO__.dialog.open({
+    directory: false, filters: [{ name: "cookies.txt", extensions: ["txt", "json"] }],
+  }).catch(() => null);
+  if (typeof pfad !== "string") return;
+  try {
+    await rufe("cookies_uebernehmen", { pfad });
+    meldung(t("keks.ok"));
+    await stand();
+  } catch (e) {
+    fehlerMeldung(e);
+  }
+}
+
+async function anmeldungTesten() {
+  const knopf = $("banmtest");
+  knopf.disabled = true;
+  try {
+    const test = await rufe("anmeldung_testen");
+    if (test.ok) meldung(t("anm.ok"));
+    else if (test.text === "KEINE") alarm(t("anm.keine.gewaehlt"));
+    else alarm(t("anm.nein", { e: test.text }));
+  } catch {
+    // the back end only fails this when its work broke off; nothing to tell
+  }
+  knopf.disabled = false;
+}
+
+function anmeldungVergessen() {
+  rufe("anmeldung_loeschen").then(() => stand()).catch(() => {});
+}
+
+// ---- channel browser: state ----
+
+let KANAL = null;
+let VIDEOS = [];
+const LISTEN = new Map();
+const AUSW = new Map();
+const filter = { q: "", art: "alle", sort: "neu", gruppe: "", nurneu: false };
+let angezeigt = [];
+// the video each drawn row stands for
+const ZEILEN = new WeakMap();
+
+// ---- formatting ----
+
+function dauer(s) {
+  const h = Math.floor(s / 3600);
+  const m = Math.floor((s % 3600) / 60);
+  return h > 0 ? t("h", { h, m }) : t("min", { m });
+}
+
+const zweistellig = (n) => String(n).padStart(2, "0");
+
+function laenge(s) {
+  if (!s) return t("unbekannt");
+  const ganz = Math.floor(s);
+  const h = Math.floor(ganz / 3600);
+  const m = Math.floor((ganz % 3600) / 60);
+  const sek = zweistellig(ganz % 60);
+  return h > 0 ? `${h}:${zweistellig(m)}:${sek}` : `${m}:${sek}`;
+}
+
+function datum(d) {
+  if (!d) return t("unbekannt");
+  const [jahr, monat, tag] = d.split("-");
+  return SPRACHE === "de" ? `${tag}.${monat}.${jahr}` : `${jahr}-${monat}-${tag}`;
+}
+
+function zeitpunkt(sekunden) {
+  const zeit = new Date(sekunden * 1000);
+  if (Number.isNaN(zeit.getTime())) return t("unbekannt");
+  return new Intl.DateTimeFormat(SPRACHE, { dateStyle: "medium", timeStyle: "short" }).format(zeit);
+}
+
+// ---- words and series ----
+
+// Runs of the kept characters are the words; everything else separates them.
+function woerter(s) {
+  const klein = String(s).toLowerCase();
+  const einfach = /^[\x00-\x7f]*$/.test(klein) ? klein
+    : klein.normalize("NFD").replace(/[\u0300-\u036f]/g, "").replace(/[\u2019\u00b4]/g, "'");
+  return einfach.replace(/`/g, "'").match(/[a-z0-9ß']+/g) ?? [];
+}
+
+const REIHEN_SCHRITTE = [
+  /^\s*\[[^\]]*\]\s*/,
+  /\s*[([][^)\]]*[)\]]\s*$/,
+  /^(let'?s\s+play|lp|live)\s*[:\-|]?\s*/i,
+  /\s*(#\s*\d+|(part|teil|folge|episode|ep\.?|tag|day)\s*\d+|\d+)\s*$/i,
+  /\s*[-|:–]\s*$/,
+  /\s+mit\s+\S+\s*$/i,
+];
+const REIHEN_ENDE = /\s*[-|:–]\s*(part|teil|folge|episode).*$/is;
+
+function reihenname(titel) {
+  let s = String(titel);
+  for (const muster of REIHEN_SCHRITTE) s = s.replace(muster, "");
+  s = s.trim().replace(REIHEN_ENDE, "").trim();
+  return s.length >= 3 ? s : "";
+}
+
+function reihenBilden() {
+  const reihen = new Map();
+  const schluessel = VIDEOS.map((v) => {
+    v.reihe = "";
+    const name = reihenname(v.titel);
+    if (!name) return "";
+    const k = name.toLowerCase();
+    const r = reihen.get(k);
+    if (r) r.zahl += 1; else reihen.set(k, { name, zahl: 1 });
+    return k;
+  });
+  VIDEOS.forEach((v, i) => {
+    const r = reihen.get(schluessel[i]);
+    if (r && r.zahl >= 3) v.reihe = r.name;
+  });
+}
+
+// ---- taking a listing over ----
+
+// Gives each video its place in the natural title order once per listing, so
+// that the sorts compare numbers instead of collating titles again.
+function titelRaengeSetzen() {
+  const vergleich = new Intl.Collator(SPRACHE, { numeric: true, sensitivity: "base" }).compare;
+  const folge = VIDEOS.map((v, nr) => ({ v, nr, grob: v.w.replace(/\d+/g, (z) => z.padStart(12, "0")) }));
+  // The words with padded numbers nearly always give the collated order already;
+  // checking it costs one comparison per video, a full collated sort twenty.
+  folge.sort((a, b) => (a.grob < b.grob ? -1 : a.grob > b.grob ? 1 : a.nr - b.nr));
+  if (!raengeVergeben(folge, vergleich)) {
+    folge.sort((a, b) => vergleich(a.v.titel, b.v.titel) || a.nr - b.nr);
+    raengeVergeben(folge, vergleich);
+  }
+}
+
+// False when the order is not the collated one with ties in listing order.
+function raengeVergeben(folge, vergleich) {
+  let rang = 0;
+  for (let i = 0; i < folge.length; i += 1) {
+    const unterschied = i === 0 ? 0 : vergleich(folge[i - 1].v.titel, folge[i].v.titel);
+    if (unterschied > 0 || (unterschied === 0 && i > 0 && folge[i - 1].nr > folge[i].nr)) return false;
+    if (unterschied < 0) rang += 1;
+    folge[i].v.rang = rang;
+  }
+  return true;
+}
+
+function kanalUebernehmen(k) {
+  KANAL = k;
+  VIDEOS = k.videos.map((v) => ({ ...v, w: woerter(v.titel).join(" ") }));
+  reihenBilden();
+  titelRaengeSetzen();
+  LISTEN.clear();
+  filter.gruppe = "";
+  $("bkanal").textContent = t("kanal.neu");
+  document.title = k.name ? k.name + " – Zuvo" : "Zuvo";
+  gruppenUi();
+  zeige();
+}
+
+function kanalFehler(e) {
+  if (e === "WERKZEUGE") return t("willkommen.werk");
+  if (e.startsWith("Das ist keine")) return t("kanal.falsch");
+  return t("fehler", { e });
+}
+
+async function kanalLaden(neu) {
+  const eingabe = $("kanal").value.trim();
+  if (!eingabe) return;
+  const knopf = $("bkanal");
+  knopf.disabled = true;
+  if (neu) meldung(t("laedt.kanal"));
+  const antwort = await rufe("kanal", { eingabe, neu }).then((k) => ({ k }), (e) => ({ e: String(e) }));
+  knopf.disabled = false;
+  if (antwort.e !== undefined) {
+    alarm(kanalFehler(antwort.e));
+    return;
+  }
+  kanalUebernehmen(antwort.k);
+  meldung(neu ? "" : t("kanal.stand", { name: antwort.k.name, d: zeitpunkt(antwort.k.abgerufen) }));
+}
+
+// ---- groups ----
+
+// the group value each button stands for; one click handler serves them all
+const GRUPPEN_WERTE = new WeakMap();
+
+function gruppenKnopf(name, zahl, wert) {
+  const knopf = element("button", wert === filter.gruppe ? "gruppe an" : "gruppe");
+  knopf.type = "button";
+  const titel = element("span", null, name);
+  titel.title = name;
+  knopf.append(titel, element("span", null, zahl == null ? "" : String(zahl)));
+  GRUPPEN_WERTE.set(knopf, wert);
+  return knopf;
+}
+
+function gruppeGeklickt(ereignis) {
+  const knopf = ereignis.target.closest(".gruppe");
+  if (knopf && GRUPPEN_WERTE.has(knopf)) waehleGruppe(GRUPPEN_WERTE.get(knopf));
+}
+
+function reihenZaehlen() {
+  const zahlen = new Map();
+  for (const v of VIDEOS) if (v.reihe) zahlen.set(v.reihe, (zahlen.get(v.reihe) ?? 0) + 1);
+  return [...zahlen].sort(([na, a], [nb, b]) => b - a || na.localeCompare(nb));
+}
+
+function gruppenUi() {
+  const gruppen = $("gruppen");
+  gruppen.replaceChildren();
+  if (!KANAL) return;
+  gruppen.append(gruppenKnopf(t("gruppen.alle"), VIDEOS.length, ""));
+  if (KANAL.listen.length > 0) {
+    gruppen.append(element("h2", null, t("gruppen.listen")));
+    for (const l of KANAL.listen) gruppen.append(gruppenKnopf(l.titel, l.anzahl, "pl:" + l.id));
+  }
+  const reihen = reihenZaehlen();
+  if (reihen.length > 0) {
+    gruppen.append(element("h2", null, t("gruppen.reihen")));
+    for (const [name, zahl] of reihen) gruppen.append(gruppenKnopf(name, zahl, "r:" + name));
+  }
+}
+
+async function waehleGruppe(wert) {
+  filter.gruppe = wert;
+  const id = wert.startsWith("pl:") ? wert.slice(3) : null;
+  if (id !== null && !LISTEN.has(id)) {
+    meldung(t("liste.laedt"));
+    try {
+      LISTEN.set(id, new Set(await rufe("liste", { id })));
+      meldung("");
+    } catch (e) {
+      fehlerMeldung(e);
+    }
+  }
+  gruppenUi();
+  zeige();
+}
+
+function gruppenName(v) {
+  if (filter.gruppe.startsWith("pl:")) {
+    const id = filter.gruppe.slice(3);
+    return KANAL?.listen.find((l) => l.id === id)?.titel ?? "";
+  }
+  return v.reihe || "";
+}
+
+// ---- which videos, in which order ----
+
+// The query's words are taken piece by piece (pieces end at white space), so
+// that a pasted id finds its video even when '-' or '_' split it into words.
+function anfrageStuecke(q) {
+  return q.toLowerCase().split(/\s+/).filter((s) => s !== "").map((roh) => ({ roh, worte: woerter(roh) }));
+}
+
+function passtAnfrage(stuecke, v) {
+  const id = v.id.toLowerCase();
+  return stuecke.every((s) => s.roh === id || s.worte.every((w) => v.w.includes(w) || w === id));
+}
+
+function passtFilter() {
+  const stuecke = anfrageStuecke(filter.q);
+  const reihe = filter.gruppe.startsWith("r:") ? filter.gruppe.slice(2) : null;
+  const mitglieder = filter.gruppe.startsWith("pl:") ? LISTEN.get(filter.gruppe.slice(3)) : undefined;
+  return (v) =>
+    (filter.art === "alle" || v.art === filter.art) &&
+    (reihe === null || v.reihe === reihe) &&
+    (mitglieder === undefined || mitglieder.has(v.id)) &&
+    (!filter.nurneu || !DA.has(v.id)) &&
+    passtAnfrage(stuecke, v);
+}
+
+const nachDatum = (a, b) => (a.datum < b.datum ? -1 : a.datum > b.datum ? 1 : 0);
+
+const ORDNUNG = {
+  titel: (a, b) => a.rang - b.rang,
+  alt: (a, b) => nachDatum(a, b) || a.rang - b.rang,
+  neu: (a, b) => nachDatum(b, a) || b.rang - a.rang,
+};
+
+// ---- drawing the middle column ----
+
+// A thumbnail gets its address only when its row comes near the visible part
+// of the column: 2,000 image loads set up at once would cost more than the rows.
+const BILD_BEOBACHTER = new IntersectionObserver(bilderAdressieren, { root: $("liste"), rootMargin: "600px 0px" });
+
+function bilderAdressieren(eintraege) {
+  for (const e of eintraege) {
+    if (!e.isIntersecting) continue;
+    BILD_BEOBACHTER.unobserve(e.target);
+    e.target.children[1].src = `${BILDER}/vi/${ZEILEN.get(e.target).id}/mqdefault.jpg`;
+  }
+}
+
+// Rows are cloned from two blank rows, with and without a thumbnail: cheaper
+// than building 2,000 rows element by element.
+let ZEILEN_VORLAGEN = null;
+
+function zeilenVorlage(mitBild) {
+  const z = element("div", "zeile");
+  const box = element("input");
+  box.type = "checkbox";
+  box.tabIndex = -1;
+  const bild = element(mitBild ? "img" : "span");
+  if (mitBild) {
+    bild.loading = "lazy";
+    bild.alt = "";
+    bild.width = 96;
+    bild.height = 54;
+  }
+  const titel = element("div", "t");
+  titel.append(element("span"), element("small"));
+  z.append(box, bild, titel, element("span", "d"), element("span", "l"), element("span"));
+  return z;
+}
+
+function titelFuellen(zelle, v) {
+  const [titel, klein] = zelle.children;
+  titel.title = v.titel;
+  if (v.art === "live" || v.art === "short") titel.append(element("span", "plakette live", t(v.art)));
+  titel.append(String(v.titel));
+  if (filter.gruppe === "") klein.textContent = v.reihe;
+  if (DA.has(v.id)) klein.append(element("span", "da", t("schon.da")));
+}
+
+const SICHTEN = ["public", "unlisted", "private"];
+
+function zeile(v) {
+  ZEILEN_VORLAGEN ??= { bild: zeilenVorlage(true), ohne: zeilenVorlage(false) };
+  // A thumbnail address is built only from an id of the platform's alphabet.
+  const mitBild = VIDEO_ID.test(v.id);
+  const z = (mitBild ? ZEILEN_VORLAGEN.bild : ZEILEN_VORLAGEN.ohne).cloneNode(true);
+  const [box, bild, titel, tag, dauerZelle, sicht] = z.children;
+  if (AUSW.has(v.id)) {
+    z.classList.add("gewaehlt");
+    box.checked = true;
+  }
+  if (mitBild) BILD_BEOBACHTER.observe(z);
+  titelFuellen(titel, v);
+  tag.textContent = datum(v.datum);
+  dauerZelle.textContent = laenge(v.dauer);
+  if (SICHTEN.includes(v.sicht)) {
+    sicht.className = "plakette " + v.sicht;
+    sicht.textContent = t("sicht." + v.sicht);
+  }
+  ZEILEN.set(z, v);
+  return z;
+}
+
+function kopfzeile(videos) {
+  const summe = videos.reduce((s, v) => s + (Number(v.dauer) || 0), 0);
+  const kopf = element("div", "kopfzeile");
+  const anzahl = new Intl.NumberFormat(SPRACHE).format(videos.length);
+  kopf.append(element("span"), element("span"), element("span", null, t("kopf.videos", { n: anzahl, d: dauer(summe) })),
+    element("span", null, t("kopf.datum")), element("span", null, t("kopf.laenge")), element("span", null, t("kopf.sicht")));
+  return kopf;
+}
+
+function willkommen() {
+  const block = element("div", "willkommen");
+  block.append(element("h1", null, t("willkommen.titel")), element("div", "linie"), element("p", null, t("willkommen.text")));
+  if (STAND && !STAND.bereit) {
+    const knopf = element("button", "haupt", t("werk.einrichten"));
+    knopf.type = "button";
+    knopf.addEventListener("click", einrichten);
+    block.append(element("p", null, t("willkommen.werk")), knopf);
+  }
+  return block;
+}
+
+function zeige() {
+  const liste = $("liste");
+  if (!KANAL) {
+    angezeigt = [];
+    liste.replaceChildren(willkommen());
+    auswahlUi();
+    return;
+  }
+  BILD_BEOBACHTER.disconnect();
+  angezeigt = VIDEOS.filter(passtFilter()).sort(ORDNUNG[filter.sort]);
+  const teil = document.createDocumentFragment();
+  teil.append(kopfzeile(angezeigt));
+  if (angezeigt.length === 0) teil.append(element("div", "leer", t("nichts")));
+  const bis = Math.min(angezeigt.length, HOECHSTENS);
+  for (let i = 0; i < bis; i += 1) teil.append(zeile(angezeigt[i]));
+  if (angezeigt.length > HOECHSTENS) teil.append(element("div", "leer", t("mehr")));
+  liste.replaceChildren(teil);
+  auswahlUi();
+}
+
+// ---- selection and download ----
+
+function auswahlUi() {
+  let summe = 0;
+  for (const v of AUSW.values()) summe += Number(v.dauer) || 0;
+  $("auswahl").textContent = AUSW.size === 0
+    ? t("auswahl", { n: 0 })
+    : t("auswahl.dauer", { n: AUSW.size, d: dauer(summe) });
+  const bereit = STAND !== null && STAND.bereit === true;
+  const blad = $("blad");
+  blad.textContent = t(bereit ? "herunterladen" : "erst.einrichten");
+  blad.disabled = !bereit || AUSW.size === 0;
+}
+
+function zeileUmschalten(ereignis) {
+  const z = ereignis.target.closest(".zeile");
+  const v = z && ZEILEN.get(z);
+  if (!v) return;
+  if (AUSW.has(v.id)) AUSW.delete(v.id); else AUSW.set(v.id, v);
+  const gewaehlt = AUSW.has(v.id);
+  z.classList.toggle("gewaehlt", gewaehlt);
+  z.firstElementChild.checked = gewaehlt;
+  auswahlUi();
+}
+
+// Every drawn row belongs to a shown video, so ticking the rows in place gives
+// what a redraw would, without building 2,000 rows again.
+function alleAnhaken() {
+  for (const v of angezeigt) AUSW.set(v.id, v);
+  for (const z of $("liste").querySelectorAll(".zeile")) {
+    z.classList.add("gewaehlt");
+    z.firstElementChild.checked = true;
+  }
+  auswahlUi();
+}
+
+function auswahlLeeren() {
+  AUSW.clear();
+  zeige();
+}
+
+async function herunterladen() {
+  const vergleich = new Intl.Collator(SPRACHE, { numeric: true }).compare;
+  const videos = [...AUSW.values()]
+    .sort((a, b) => nachDatum(a, b) || vergleich(a.titel, b.titel))
+    .map((v) => ({ id: v.id, titel: v.titel, ordner: gruppenName(v) }));
+  $("blad").disabled = true;
+  let liste;
+  try {
+    liste = await rufe("herunterladen", { videos });
+  } catch (e) {
+    fehlerMeldung(e);
+    auswahlUi();
+    return;
+  }
+  auftraegeUi(liste);
+  AUSW.clear();
+  zeige();
+}
+
+// ---- handlers ----
+
+function segmentBedienen(id, feld) {
+  const seg = $(id);
+  seg.addEventListener("click", (ereignis) => {
+    const knopf = ereignis.target.closest("button");
+    if (!knopf) return;
+    filter[feld] = knopf.dataset.v;
+    for (const b of seg.children) b.classList.toggle("an", b === knopf);
+    zeige();
+  });
+}
+
+function sucheBedienen() {
+  let uhr = 0;
+  $("suche").addEventListener("input", () => {
+    clearTimeout(uhr);
+    uhr = setTimeout(() => {
+      filter.q = $("suche").value;
+      zeige();
+    }, SUCHPAUSE);
+  });
+}
+
+function bedienung() {
+  $("fkanal").addEventListener("submit", (ereignis) => {
+    ereignis.preventDefault();
+    kanalLaden(true);
+  });
+  sucheBedienen();
+  segmentBedienen("art", "art");
+  segmentBedienen("sort", "sort");
+  $("nurneu").addEventListener("change", () => {
+    filter.nurneu = $("nurneu").checked;
+    zeige();
+  });
+  $("gruppen").addEventListener("click", gruppeGeklickt);
+  $("liste").addEventListener("click", zeileUmschalten);
+  $("balle").addEventListener("click", alleAnhaken);
+  $("bkeine").addEventListener("click", auswahlLeeren);
+  $("blad").addEventListener("click", herunterladen);
+
+  for (const id of ["ziel", "qual", "unterordner", "anm"]) $(id).addEventListener("change", einstellungen);
+  $("bziel").addEventListener("click", zielWaehlen);
+  $("bordner").addEventListener("click", ordnerOeffnen);
+  $("bstopp").addEventListener("click", () => rufe("stoppen").then(auftraegeUi, () => {}));
+  $("baufr").addEventListener("click", () => rufe("aufraeumen").then(auftraegeUi, () => {}));
+  $("bwerk").addEventListener("click", einrichten);
+  $("bkeks").addEventListener("click", keksWaehlen);
+  $("banmtest").addEventListener("click", anmeldungTesten);
+  $("banmweg").addEventListener("click", anmeldungVergessen);
+}
+
+// ---- start-up ----
+
 async function start() {
   // A refused preset request leaves the web view's language and the system theme.
   vorgabenAnwenden(await rufe("vorgaben").catch(() => null));
   texte();
+  bedienung();
+  abonnieren("auftraege", auftraegeUi);
+  abonnieren("einrichten", einrichtenFortschritt);
+  try {
+    await stand();
+  } catch {
+    return;
+  }
+  if (STAND.einst.kanal) {
+    $("kanal").value = STAND.einst.kanal;
+    await kanalLaden(false);
+  }
+  zeige();
+  vorhanden();
 }
 
 start();

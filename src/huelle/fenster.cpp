@@ -3,6 +3,12 @@
 #include <unistd.h>
 
 #include <cstdio>
+#ifdef ZUVO_TESTBUILD
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#endif
 
 #include "huelle/inneres.h"
 
@@ -89,6 +95,45 @@ void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzun
                               gpointer daten) {
     g_signal_connect(sitzung, "create-web-view", G_CALLBACK(sicht_fuer_automatisierung), daten);
 }
+
+// Start-up measurement: with ZUVO_ZEITMESSUNG set, the first frame drawn after
+// the page has loaded is reported as "erste-darstellung <ms since process start>".
+long ms_seit_prozessstart() {
+    char text[1024] = {};
+    FILE* stat = std::fopen("/proc/self/stat", "r");
+    if (!stat) return -1;
+    std::size_t laenge = std::fread(text, 1, sizeof text - 1, stat);
+    std::fclose(stat);
+    text[laenge] = '\0';
+    // The name in parentheses may hold blanks; the start time is field 22, in
+    // clock ticks on the boot-time clock.
+    const char* rest = std::strrchr(text, ')');
+    if (!rest) return -1;
+    unsigned long long start = 0;
+    if (std::sscanf(rest + 1, " %*c %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %*s %llu",
+                    &start) != 1)
+        return -1;
+    timespec jetzt{};
+    clock_gettime(CLOCK_BOOTTIME, &jetzt);
+    double takte = static_cast<double>(sysconf(_SC_CLK_TCK));
+    return std::lround((jetzt.tv_sec + jetzt.tv_nsec / 1e9 - start / takte) * 1000.0);
+}
+
+void gezeichnet(GdkFrameClock* uhr, gpointer sicht) {
+    g_signal_handlers_disconnect_by_func(uhr, reinterpret_cast<gpointer>(gezeichnet), sicht);
+    std::fprintf(stderr, "erste-darstellung %ld\n", ms_seit_prozessstart());
+    std::fflush(stderr);
+}
+
+void zeitmessung_geladen(WebKitWebView* sicht, WebKitLoadEvent ereignis, gpointer) {
+    if (ereignis != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_by_func(sicht, reinterpret_cast<gpointer>(zeitmessung_geladen), nullptr);
+    GdkFrameClock* uhr = gtk_widget_get_frame_clock(GTK_WIDGET(sicht));
+    if (!uhr) return;
+    g_signal_connect(uhr, "after-paint", G_CALLBACK(gezeichnet), sicht);
+    // Nothing may be pending: ask for the frame that shows the loaded page.
+    gtk_widget_queue_draw(GTK_WIDGET(sicht));
+}
 #endif
 
 void aussehen_setzen(GtkWidget* fenster, WebKitWebView* sicht, const std::uint8_t rgba[4]) {
@@ -147,6 +192,10 @@ void fenster_bauen(App& app) {
     g_signal_connect(f.sicht, "decide-policy", G_CALLBACK(entscheiden), &app);
     g_signal_connect(f.sicht, "create", G_CALLBACK(kein_neues_fenster), &app);
     g_signal_connect(f.sicht, "load-changed", G_CALLBACK(laden_geaendert), &app);
+#ifdef ZUVO_TESTBUILD
+    if (std::getenv("ZUVO_ZEITMESSUNG"))
+        g_signal_connect(f.sicht, "load-changed", G_CALLBACK(zeitmessung_geladen), nullptr);
+#endif
 
     f.fenster = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* w = GTK_WINDOW(f.fenster);
@@ -187,6 +236,8 @@ void fenster_bauen(App& app) {
 }  // namespace
 
 Ergebnis<int> ausfuehren(Baumeister b, Kontext k) {
+    // The window class then names the identifier, which the desktop entry matches.
+    g_set_prgname(k.kennung.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return Ergebnis<int>::falsch("GTK lässt sich nicht starten (keine Anzeige?)");
 

@@ -90,10 +90,9 @@ Status liste_lesen(Element e, std::vector<T>& ziel) {
     std::vector<T> werte;
     werte.reserve(feld.size());
     for (Element teil : feld) {
-        T wert{};
-        Status s = Leser(teil, wert);
+        // Read in place: a failure drops the whole list anyway.
+        Status s = Leser(teil, werte.emplace_back());
         if (!s) return s;
-        werte.push_back(std::move(wert));
     }
     ziel = std::move(werte);
     return gelungen();
@@ -115,11 +114,17 @@ struct Feld {
 };
 
 // A record: the expectation text ("struct Einstellungen") and its fields in
-// declaration order.
+// declaration order; at most `max_felder` of them.
+inline constexpr std::size_t max_felder = 64;
 template <class R>
 struct Satz {
     std::string_view erwartet;
     std::span<const Feld<R>> felder;
+
+    // From the array of fields itself, so that the limit is checked when compiling.
+    template <std::size_t N>
+        requires(N <= max_felder)
+    constexpr Satz(std::string_view e, const Feld<R> (&f)[N]) : erwartet(e), felder(f) {}
 };
 
 namespace intern {
@@ -162,50 +167,75 @@ std::optional<std::size_t> feld_suchen(const Satz<R>& satz, std::string_view sch
     return std::nullopt;
 }
 
-// Reads the record into `ziel`; fields not given keep the value `ziel` had.
-// `ziel` is only changed when the whole record read.
+namespace intern {
+// Reads the record straight into `ziel`, which a failure leaves half written.
+// Keys usually come in declaration order, so the field after the last one
+// found is tried first.
 template <class R>
-Status satz_lesen_in(Element e, const Satz<R>& satz, R& ziel) {
-    R wert = ziel;
-    std::vector<bool> gesehen(satz.felder.size(), false);
+Status satz_lesen_roh(Element e, const Satz<R>& satz, R& ziel) {
+    const std::size_t anzahl = satz.felder.size();
+    std::uint64_t gesehen = 0;  // one bit per field
     if (simdjson::dom::object objekt; e.get_object().get(objekt) == simdjson::SUCCESS) {
+        std::size_t naechstes = 0;
         for (auto [schluessel, inhalt] : objekt) {
-            auto i = feld_suchen(satz, schluessel);
+            std::optional<std::size_t> i;
+            if (naechstes < anzahl && satz.felder[naechstes].name == schluessel)
+                i = naechstes;
+            else
+                i = feld_suchen(satz, schluessel);
             if (!i) continue;
-            if (gesehen[*i]) return Status::falsch(intern::doppeltes_feld(satz.felder[*i].name));
-            gesehen[*i] = true;
-            Status s = satz.felder[*i].lesen(inhalt, wert);
+            const std::uint64_t bit = std::uint64_t{1} << *i;
+            if (gesehen & bit) return Status::falsch(intern::doppeltes_feld(satz.felder[*i].name));
+            gesehen |= bit;
+            naechstes = *i + 1;
+            Status s = satz.felder[*i].lesen(inhalt, ziel);
             if (!s) return s;
         }
     } else if (simdjson::dom::array feld; e.get_array().get(feld) == simdjson::SUCCESS) {
         std::size_t i = 0;
         for (Element inhalt : feld) {
-            if (i == satz.felder.size())
-                return Status::falsch(intern::falsche_laenge(feld.size(), satz.erwartet, satz.felder.size()));
-            Status s = satz.felder[i].lesen(inhalt, wert);
+            if (i == anzahl) return Status::falsch(intern::falsche_laenge(feld.size(), satz.erwartet, anzahl));
+            Status s = satz.felder[i].lesen(inhalt, ziel);
             if (!s) return s;
-            gesehen[i++] = true;
+            gesehen |= std::uint64_t{1} << i++;
         }
-        for (std::size_t j = i; j < satz.felder.size(); ++j)
+        for (std::size_t j = i; j < anzahl; ++j)
             if (satz.felder[j].pflicht == Pflicht::ja)
-                return Status::falsch(intern::falsche_laenge(i, satz.erwartet, satz.felder.size()));
+                return Status::falsch(intern::falsche_laenge(i, satz.erwartet, anzahl));
     } else {
         return Status::falsch(falscher_typ(e, satz.erwartet));
     }
-    for (std::size_t i = 0; i < satz.felder.size(); ++i)
-        if (!gesehen[i] && satz.felder[i].pflicht == Pflicht::ja)
+    for (std::size_t i = 0; i < anzahl; ++i)
+        if (!(gesehen & (std::uint64_t{1} << i)) && satz.felder[i].pflicht == Pflicht::ja)
             return Status::falsch(intern::fehlendes_feld(satz.felder[i].name));
-    ziel = std::move(wert);
     return gelungen();
+}
+}  // namespace intern
+
+// Reads the record into `ziel`; fields not given keep the value `ziel` had.
+// `ziel` is only changed when the whole record read.
+template <class R>
+Status satz_lesen_in(Element e, const Satz<R>& satz, R& ziel) {
+    R wert = ziel;
+    Status s = intern::satz_lesen_roh(e, satz, wert);
+    if (s) ziel = std::move(wert);
+    return s;
 }
 
 // Reads the record, starting from R{} (its defaults).
 template <class R>
 Ergebnis<R> satz_lesen(Element e, const Satz<R>& satz) {
     R wert{};
-    Status s = satz_lesen_in(e, satz, wert);
+    Status s = intern::satz_lesen_roh(e, satz, wert);
     if (!s) return Ergebnis<R>::falsch(std::move(s.fehler));
     return Ergebnis<R>::ok(std::move(wert));
+}
+
+// The elements of an array of records, each from R{}: a failed element is
+// dropped with the whole list, so it is read in place without a copy.
+template <class R, const Satz<R>& S>
+Status satz_element(Element e, R& ziel) {
+    return intern::satz_lesen_roh(e, S, ziel);
 }
 
 // A nested record as a field reader: feld<&A::b, &satz_feld<B, B_SATZ>>("b").

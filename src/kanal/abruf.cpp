@@ -79,8 +79,8 @@ std::uint64_t jetzt() {
 }
 
 Abfrage abfrage_fuer(const std::filesystem::path& daten, const std::vector<std::string>& argumente) {
-    return [&daten, &argumente](const std::string& adresse) {
-        return yt_dlp_json(daten, argumente, adresse);
+    return [&daten, &argumente](simdjson::dom::parser& leser, const std::string& adresse) {
+        return yt_dlp_json(leser, daten, argumente, adresse);
     };
 }
 
@@ -103,35 +103,37 @@ Ergebnis<Kanal> kanal_zusammenstellen(const Abfrage& abfrage, bool angemeldet,
                                       const std::string& adresse) {
     Kanal k;
     k.adresse = adresse;
+    // One parser for all five documents: its buffers are allocated once.
+    simdjson::dom::parser leser;
     std::vector<std::vector<Video>> quellen;
     std::optional<std::string> erster_fehler;
 
     for (const Reiter& r : reiter) {
-        auto antwort = abfrage(adresse + "/" + std::string(r.name));
+        auto antwort = abfrage(leser, adresse + "/" + std::string(r.name));
         if (!antwort) {
             k.hinweise.push_back(std::string(r.name) + ": " + antwort.fehler);
             if (!erster_fehler) erster_fehler = std::move(antwort.fehler);
             continue;
         }
-        if (k.name.empty()) namen_uebernehmen(antwort->wurzel, k.name, k.kanal_id);
-        quellen.push_back(videos_aus_json(antwort->wurzel, r.art));
+        if (k.name.empty()) namen_uebernehmen(*antwort, k.name, k.kanal_id);
+        quellen.push_back(videos_aus_json(*antwort, r.art));
     }
     if (k.kanal_id.empty())
         return Ergebnis<Kanal>::falsch(erster_fehler.value_or("Kanal nicht gefunden"));
 
     if (angemeldet && k.kanal_id.starts_with("UC")) {
-        auto antwort = abfrage(adresse_uploads(k.kanal_id));
+        auto antwort = abfrage(leser, adresse_uploads(k.kanal_id));
         if (!antwort)
             k.hinweise.push_back("Uploads: " + antwort.fehler);
         else
-            quellen.push_back(videos_aus_json(antwort->wurzel, "uploads"));
+            quellen.push_back(videos_aus_json(*antwort, "uploads"));
     }
 
-    if (auto antwort = abfrage(adresse + "/playlists"); !antwort) {
+    if (auto antwort = abfrage(leser, adresse + "/playlists"); !antwort) {
         k.hinweise.push_back("playlists: " + antwort.fehler);
     } else {
         simdjson::dom::array eintraege;
-        if (!antwort->wurzel["entries"].get_array().get(eintraege))
+        if (!(*antwort)["entries"].get_array().get(eintraege))
             for (simdjson::dom::element e : eintraege)
                 if (auto l = liste_aus_eintrag(e)) k.listen.push_back(std::move(*l));
     }

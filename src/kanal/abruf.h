@@ -13,8 +13,10 @@
 
 namespace zuvo::kanal {
 
-// One listing query for an address; yt_dlp_json in the program.
-using Abfrage = std::function<Ergebnis<Dokument>(const std::string& adresse)>;
+// One listing query for an address, parsed with the listing's one parser
+// (the element lives until its next parse); yt_dlp_json in the program.
+using Abfrage = std::function<Ergebnis<simdjson::dom::element>(simdjson::dom::parser& leser,
+                                                               const std::string& adresse)>;
 
 // Blocks for up to five yt-dlp runs, one after another.
 Ergebnis<Kanal> kanal_abrufen(const std::filesystem::path& daten,

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "json/zahlen.h"
 #include "kanal/utf8.h"
 #include "system/umgebung.h"
 
@@ -20,7 +21,7 @@ system::Startangaben yt_dlp_befehl(const std::filesystem::path& daten) {
         if (eintrag.starts_with("PATH=")) {
             // No separator without an inherited part: a trailing ":" would
             // put the current folder on the search path.
-            if (eintrag.size() > 5) pfad += ":" + eintrag.substr(5);
+            if (eintrag.size() > 5) pfad.append(":").append(eintrag, 5);
         }
         else if (!eintrag.starts_with("PYTHONIOENCODING="))
             umgebung.push_back(std::move(eintrag));
@@ -32,16 +33,32 @@ system::Startangaben yt_dlp_befehl(const std::filesystem::path& daten) {
     return befehl;
 }
 
+Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, std::string_view text) {
+    simdjson::dom::element wurzel;
+    auto fehler = leser.parse(text.data(), text.size()).get(wurzel);
+    // "duration" takes any number: one beyond the parser's ranges must not
+    // cost the whole listing. The parser keeps its own copy of the text.
+    if (fehler == simdjson::NUMBER_ERROR)
+        if (const auto ersetzt = json::zahlen_in_reichweite(text))
+            fehler = leser.parse(ersetzt->data(), ersetzt->size()).get(wurzel);
+    if (fehler)
+        return Ergebnis<simdjson::dom::element>::falsch(std::string("Antwort von yt-dlp nicht lesbar: ") +
+                                                        simdjson::error_message(fehler));
+    return Ergebnis<simdjson::dom::element>::ok(wurzel);
+}
+
 Ergebnis<Dokument> antwort_lesen(std::string_view text) {
     Dokument d{std::make_unique<simdjson::dom::parser>(), {}};
-    if (const auto fehler = d.leser->parse(text.data(), text.size()).get(d.wurzel))
-        return Ergebnis<Dokument>::falsch(std::string("Antwort von yt-dlp nicht lesbar: ") +
-                                          simdjson::error_message(fehler));
+    auto wurzel = antwort_lesen(*d.leser, text);
+    if (!wurzel) return Ergebnis<Dokument>::falsch(std::move(wurzel.fehler));
+    d.wurzel = *wurzel;
     return Ergebnis<Dokument>::ok(std::move(d));
 }
 
-Ergebnis<Dokument> yt_dlp_json(const std::filesystem::path& daten,
-                               const std::vector<std::string>& extra, const std::string& adresse) {
+namespace {
+
+Ergebnis<std::string> listing_ausgabe(const std::filesystem::path& daten, const std::vector<std::string>& extra,
+                                      const std::string& adresse) {
     system::Startangaben befehl = yt_dlp_befehl(daten);
     for (const char* a : {"--flat-playlist", "-J", "--ignore-no-formats-error", "--extractor-args",
                           "youtubetab:approximate_date"})
@@ -50,9 +67,25 @@ Ergebnis<Dokument> yt_dlp_json(const std::filesystem::path& daten,
     befehl.argumente.push_back(adresse);
     befehl.eingabe_leer = true;
     auto lauf = system::ausfuehren_und_sammeln(befehl);
-    if (!lauf) return Ergebnis<Dokument>::falsch(lauf.fehler);
-    if (lauf->code != 0) return Ergebnis<Dokument>::falsch(fehlertext(lauf->fehler));
-    return antwort_lesen(lauf->ausgabe);
+    if (!lauf) return Ergebnis<std::string>::falsch(lauf.fehler);
+    if (lauf->code != 0) return Ergebnis<std::string>::falsch(fehlertext(lauf->fehler));
+    return Ergebnis<std::string>::ok(std::move(lauf->ausgabe));
+}
+
+}  // namespace
+
+Ergebnis<Dokument> yt_dlp_json(const std::filesystem::path& daten,
+                               const std::vector<std::string>& extra, const std::string& adresse) {
+    auto ausgabe = listing_ausgabe(daten, extra, adresse);
+    if (!ausgabe) return Ergebnis<Dokument>::falsch(std::move(ausgabe.fehler));
+    return antwort_lesen(*ausgabe);
+}
+
+Ergebnis<simdjson::dom::element> yt_dlp_json(simdjson::dom::parser& leser, const std::filesystem::path& daten,
+                                             const std::vector<std::string>& extra, const std::string& adresse) {
+    auto ausgabe = listing_ausgabe(daten, extra, adresse);
+    if (!ausgabe) return Ergebnis<simdjson::dom::element>::falsch(std::move(ausgabe.fehler));
+    return antwort_lesen(leser, *ausgabe);
 }
 
 namespace {

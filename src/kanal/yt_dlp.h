@@ -28,12 +28,17 @@ struct Dokument {
 // One whole JSON document (white space around it allowed), or
 // "Antwort von yt-dlp nicht lesbar: …" with the reader's description.
 Ergebnis<Dokument> antwort_lesen(std::string_view text);
+// The same with the caller's parser, which a listing of several documents
+// reuses; the element lives until that parser's next parse.
+Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, std::string_view text);
 
 // Runs the flat JSON listing of `adresse` with `extra` after the fixed listing
 // arguments and waits for its end. Failures: the start error, the reduced
 // error output of a non-zero exit, or the unreadable answer.
 Ergebnis<Dokument> yt_dlp_json(const std::filesystem::path& daten,
                                const std::vector<std::string>& extra, const std::string& adresse);
+Ergebnis<simdjson::dom::element> yt_dlp_json(simdjson::dom::parser& leser, const std::filesystem::path& daten,
+                                             const std::vector<std::string>& extra, const std::string& adresse);
 
 // yt-dlp's error output reduced to one line for the user.
 std::string fehlertext(std::string_view text);

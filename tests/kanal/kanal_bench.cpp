@@ -112,7 +112,9 @@ int main() {
         schreiben(dateien.back(), text);
         bytes += text.size();
     }
-    const Abfrage abfrage = [&](const std::string& adresse) { return antwort_lesen(antworten.at(adresse)); };
+    const Abfrage abfrage = [&](simdjson::dom::parser& leser, const std::string& adresse) {
+        return antwort_lesen(leser, antworten.at(adresse));
+    };
     const auto cache = cache_pfad(ordner, A);
     std::size_t videos = 0;
     const double unser_abruf = bestes_ms([&] {

@@ -110,7 +110,8 @@ TEST_F(KernBefehle, AsynchroneAntwortenAusEinerAufgabe) {
     auto a = kanal.warten();
     ASSERT_TRUE(a);
     EXPECT_NE(a->faden, std::this_thread::get_id());
-    EXPECT_EQ(a->text, "Befehl stand ist noch nicht verfügbar");
+    EXPECT_TRUE(a->ok);
+    EXPECT_EQ(a->text.rfind(R"({"bereit":false,"version":null,)", 0), 0u) << a->text;
 }
 
 TEST_F(KernBefehle, Argumentfehler) {
@@ -151,27 +152,30 @@ TEST_F(KernBefehle, GueltigeArgumenteErreichenDenKoerper) {
     zustand_anmelden();
     struct Fall {
         std::string befehl, argumente;
+        bool ok;
+        std::string antwort;  // empty: only "not one of the shell's argument errors"
     };
-    // Further keys are ignored; every body not built yet says so.
+    // Further keys are ignored. No tools are installed, so nothing reaches the network.
     const Fall faelle[] = {
-        {"kanal", R"({"eingabe":"@x","neu":false,"extra":[1]})"},
-        {"liste", R"({"id":"PL1","z":"vom Blatt"})"},
-        {"einstellungen_setzen", R"({"einst":["k","z"]})"},
-        {"herunterladen", R"({"videos":[]})"},
-        {"cookies_uebernehmen", R"({"pfad":"/tmp/c.txt"})"},
-        {"stoppen", "{}"},
-        {"aufraeumen", "{}"},
-        {"anmeldung_loeschen", "{}"},
-        {"anmeldung_testen", "{}"},
-        {"stand", "{}"},
-        {"vorhanden", "{}"},
-        {"einrichten", "{}"},
+        {"kanal", R"({"eingabe":"@x","neu":true,"extra":[1]})", false, "WERKZEUGE"},
+        {"liste", R"({"id":"PL1","z":"vom Blatt"})", false, ""},
+        {"einstellungen_setzen", R"({"einst":["k","z"]})", true,
+         R"({"kanal":"@x","ziel":"z","anmeldung":"keine","qualitaet":"beste","unterordner":true})"},  // "kanal" above stored "@x"
+        {"stoppen", "{}", true, "[]"},
+        {"aufraeumen", "{}", true, "[]"},
+        {"cookies_uebernehmen", R"({"pfad":"/nicht/da/c.txt"})", false, "Die Datei ließ sich nicht lesen."},
+        {"anmeldung_loeschen", "{}", true, "null"},
+        {"anmeldung_testen", "{}", true, R"({"ok":false,"text":"KEINE"})"},
+        {"vorhanden", "{}", true, "[]"},
     };
     for (const auto& f : faelle) {
         auto e = rufen(f.befehl, f.argumente);
         ASSERT_TRUE(e.behandelt && e.antwort) << f.befehl;
-        EXPECT_FALSE(e.antwort->ok);
-        EXPECT_EQ(e.antwort->text, "Befehl " + f.befehl + " ist noch nicht verfügbar");
+        EXPECT_EQ(e.antwort->ok, f.ok) << f.befehl << ": " << e.antwort->text;
+        if (!f.antwort.empty())
+            EXPECT_EQ(e.antwort->text, f.antwort) << f.befehl;
+        else
+            EXPECT_NE(e.antwort->text.rfind("Befehl " + f.befehl, 0), 0u) << e.antwort->text;
     }
 }
 

@@ -1,11 +1,12 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { starten } from "./hilfe.mjs";
+import { GRUND } from "./daten.mjs";
 
 const umgebung = await starten();
 after(() => umgebung.beenden());
 
-const vorgaben = (theme) => ({ vorgaben: { wert: { theme, lang: null } } });
+const vorgaben = (theme) => ({ ...GRUND, vorgaben: { wert: { theme, lang: null } } });
 const HELL = { grund: "rgb(243, 237, 226)", flaeche: "#fbf8f2", schema: "light" };
 const DUNKEL = { grund: "rgb(13, 17, 24)", flaeche: "#141a24", schema: "dark" };
 

@@ -23,6 +23,7 @@ export const FAKE_SKRIPT = `(() => {
   const fehler = (text) => window.__zuvoTestFehler(text);
   const hoerer = new Map();
   let offen = 0;
+  let naechste = 0;
   function antwort(aufruf) {
     offen += 1;
     return new Promise((erfuellen, ablehnen) => {
@@ -39,11 +40,13 @@ export const FAKE_SKRIPT = `(() => {
     fehler("CSP " + e.violatedDirective + ": " + e.blockedURI));
   window.__ZUVO__ = Object.freeze({
     invoke: (befehl, ...argumente) => antwort(mitArgumenten(befehl, argumente)),
+    // as the shell: the handler gets { event, id, payload }, id numbering the listeners
     listen(name, handler) {
       ruf({ befehl: "listen", argumente: name, mitschrift: true });
-      if (!hoerer.has(name)) hoerer.set(name, new Set());
-      hoerer.get(name).add(handler);
-      return Promise.resolve(() => { hoerer.get(name).delete(handler); });
+      if (!hoerer.has(name)) hoerer.set(name, new Map());
+      const id = ++naechste;
+      hoerer.get(name).set(id, handler);
+      return Promise.resolve(() => { hoerer.get(name).delete(id); });
     },
     dialog: Object.freeze({ open: (...argumente) => antwort(mitArgumenten("dialog.open", argumente)) }),
     opener: Object.freeze({ openPath: (...argumente) => antwort(mitArgumenten("opener.openPath", argumente)) }),
@@ -51,7 +54,7 @@ export const FAKE_SKRIPT = `(() => {
   window.__zuvoTest = Object.freeze({
     offen: () => offen,
     senden(name, nutzlast) {
-      for (const h of hoerer.get(name) ?? []) h({ event: name, payload: nutzlast });
+      for (const [id, h] of hoerer.get(name) ?? []) h({ event: name, id, payload: nutzlast });
     },
   });
 })();`;
@@ -206,4 +209,11 @@ export async function starten() {
       await new Promise((r) => server.close(r));
     },
   };
+}
+
+// A reply held back until the test opens it: antworten: { kanal: tor.antwort({ wert }) }.
+export function tor() {
+  let oeffnen;
+  const offen = new Promise((r) => { oeffnen = r; });
+  return { oeffnen: () => oeffnen(), antwort: (a) => () => offen.then(() => a) };
 }

@@ -2,14 +2,15 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { starten } from "./hilfe.mjs";
+import { GRUND } from "./daten.mjs";
 
 const umgebung = await starten();
 after(() => umgebung.beenden());
 
-const OHNE_VORGABEN = { wert: { theme: null, lang: null } };
+
 
 test("faults on the page are collected", async (t) => {
-  const seite = await umgebung.oeffnen(t, { antworten: { vorgaben: OHNE_VORGABEN } });
+  const seite = await umgebung.oeffnen(t, { antworten: GRUND });
   await seite.page.evaluate(() => {
     const stil = document.createElement("style");
     stil.textContent = "body { color: red }";
@@ -32,8 +33,8 @@ test("faults on the page are collected", async (t) => {
 test("scripted replies: values, sequences, delays, rejections as strings, unscripted calls", async (t) => {
   const seite = await umgebung.oeffnen(t, {
     antworten: {
-      vorgaben: OHNE_VORGABEN,
-      stand: [{ wert: 1 }, { fehler: "zweimal" }],
+      ...GRUND,
+      zaehler: [{ wert: 1 }, { fehler: "zweimal" }],
       langsam: { wert: "spaet", verzoegerung: 200 },
       echo: (argumente) => ({ wert: argumente }),
     },
@@ -44,22 +45,22 @@ test("scripted replies: values, sequences, delays, rejections as strings, unscri
     const beginn = performance.now();
     const langsam = await ausgang(z.invoke("langsam"));
     return [
-      await ausgang(z.invoke("stand")), await ausgang(z.invoke("stand")), await ausgang(z.invoke("stand")),
+      await ausgang(z.invoke("zaehler")), await ausgang(z.invoke("zaehler")), await ausgang(z.invoke("zaehler")),
       langsam, performance.now() - beginn >= 190,
       await ausgang(z.invoke("echo", { a: [1, "x"] })),
     ];
   });
   assert.deepEqual(ergebnisse, [
-    ["ok", 1], ["abgelehnt", "zweimal"], ["abgelehnt", "kein Skript für stand"],
+    ["ok", 1], ["abgelehnt", "zweimal"], ["abgelehnt", "kein Skript für zaehler"],
     ["ok", "spaet"], true, ["ok", { a: [1, "x"] }],
   ]);
-  assert.deepEqual(seite.fehler.splice(0), ["Aufruf ohne Antwort im Skript: stand"]);
-  assert.deepEqual(seite.aufrufe.map((a) => a.befehl), ["vorgaben", "langsam", "stand", "stand", "stand", "echo"]);
+  assert.deepEqual(seite.fehler.splice(0), ["Aufruf ohne Antwort im Skript: zaehler"]);
+  assert.deepEqual(seite.aufrufe.map((a) => a.befehl).slice(-5), ["langsam", "zaehler", "zaehler", "zaehler", "echo"]);
 });
 
-test("events reach listeners until they unlisten; dialog and opener are recorded", async (t) => {
+test("events reach listeners (after the page's own two) until they unlisten; dialog and opener are recorded", async (t) => {
   const seite = await umgebung.oeffnen(t, {
-    antworten: { vorgaben: OHNE_VORGABEN, "dialog.open": { wert: "/home/ich" }, "opener.openPath": { wert: null } },
+    antworten: { ...GRUND, "dialog.open": { wert: "/home/ich" }, "opener.openPath": { wert: null } },
   });
   await seite.page.evaluate(async () => {
     window.empfangen = [];
@@ -72,8 +73,8 @@ test("events reach listeners until they unlisten; dialog and opener are recorded
   await seite.page.evaluate(() => window.abmelden());
   await seite.senden("auftraege", []);
   assert.deepEqual(await seite.page.evaluate(() => [window.empfangen, window.gewaehlt]),
-    [[{ event: "auftraege", payload: [{ id: 1 }] }], "/home/ich"]);
-  assert.deepEqual(seite.aufrufe.slice(1), [
+    [[{ event: "auftraege", id: 3, payload: [{ id: 1 }] }], "/home/ich"]);
+  assert.deepEqual(seite.aufrufe.slice(-3), [
     { befehl: "listen", argumente: "auftraege", mitschrift: true },
     { befehl: "dialog.open", argumente: { directory: true } },
     { befehl: "opener.openPath", argumente: "/home/ich" },

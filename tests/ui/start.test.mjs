@@ -1,12 +1,13 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { starten } from "./hilfe.mjs";
+import { GRUND, standAntwort, kanal, video, videoId } from "./daten.mjs";
 
 const umgebung = await starten();
 after(() => umgebung.beenden());
 
-const vorgaben = (theme, lang) => ({ vorgaben: { wert: { theme, lang } } });
-const abgelehnt = { vorgaben: { fehler: "kaputt" } };
+const vorgaben = (theme, lang) => ({ ...GRUND, vorgaben: { wert: { theme, lang } } });
+const abgelehnt = { ...GRUND, vorgaben: { fehler: "kaputt" } };
 
 async function zustand(seite) {
   return seite.page.evaluate(() => ({
@@ -40,7 +41,8 @@ for (const [was, optionen, sprache, thema] of FAELLE) {
     assert.deepEqual(await zustand(seite), {
       sprache, lang: sprache, thema, knopf: sprache === "de" ? "Laden" : "Load",
     });
-    assert.deepEqual(seite.aufrufe, [{ befehl: "vorgaben" }], "vorgaben once, without arguments");
+    assert.deepEqual(seite.aufrufe.filter((a) => a.befehl === "vorgaben"), [{ befehl: "vorgaben" }],
+      "vorgaben once, without arguments");
   });
 }
 
@@ -49,11 +51,71 @@ test("start-up: texts are written only once vorgaben has answered", async (t) =>
   const freigabe = new Promise((r) => { freigeben = r; });
   const seite = await umgebung.oeffnen(t, {
     locale: "de-DE", abwarten: false,
-    antworten: { vorgaben: () => freigabe.then(() => ({ wert: { theme: "dark", lang: "en" } })) },
+    antworten: { ...GRUND, vorgaben: () => freigabe.then(() => ({ wert: { theme: "dark", lang: "en" } })) },
   });
   await seite.page.waitForFunction(() => window.__zuvoTest.offen() === 1);
   assert.deepEqual(await zustand(seite), { sprache: "de", lang: "de", thema: null, knopf: "" });
   freigeben();
   await seite.ruhe();
   assert.deepEqual(await zustand(seite), { sprache: "en", lang: "en", thema: "dark", knopf: "Load" });
+});
+
+const LISTE = kanal([video(videoId(1), "Erstes Video")], [], { name: "Mein Kanal", abgerufen: 1735732800 });
+const ANMELDEN = [
+  { befehl: "listen", argumente: "auftraege", mitschrift: true },
+  { befehl: "listen", argumente: "einrichten", mitschrift: true },
+];
+
+function bild(seite) {
+  return seite.page.evaluate(() => ({
+    feld: $("kanal").value,
+    meldung: $("meldung").textContent,
+    mitte: [...$("liste").children].map((el) => el.className),
+    vorschlag: document.querySelectorAll(".willkommen button.haupt").length,
+    werk: $("mwerk").textContent,
+  }));
+}
+
+// [what, replies, expected calls after vorgaben, expected picture]
+const ABLAEUFE = [
+  ["without a stored channel: welcome block, no set-up prompt while the tools are ready", GRUND,
+    [...ANMELDEN, { befehl: "stand" }, { befehl: "vorhanden" }],
+    { feld: "", meldung: "", mitte: ["willkommen"], vorschlag: 0, werk: "Werkzeuge bereit" }],
+  ["tools missing: the welcome block offers the set-up", { ...GRUND, stand: { wert: standAntwort({ bereit: false, version: null }) } },
+    [...ANMELDEN, { befehl: "stand" }, { befehl: "vorhanden" }],
+    { feld: "", meldung: "", mitte: ["willkommen"], vorschlag: 1, werk: "Werkzeuge fehlen" }],
+  ["a stored channel is put into the field as stored and listed with neu false",
+    { ...GRUND, stand: { wert: standAntwort({ einst: { kanal: "  @mein kanal " } }) }, kanal: { wert: LISTE } },
+    [...ANMELDEN, { befehl: "stand" }, { befehl: "kanal", argumente: { eingabe: "@mein kanal", neu: false } }, { befehl: "vorhanden" }],
+    { feld: "  @mein kanal ", meldung: "Mein Kanal · Stand 01.01.2025, 12:00", mitte: ["kopfzeile", "zeile"], vorschlag: 0, werk: "Werkzeuge bereit" }],
+  ["stand rejected: the start-up ends, the middle column stays empty", { ...GRUND, stand: { fehler: "kaputt" } },
+    [...ANMELDEN, { befehl: "stand" }],
+    { feld: "", meldung: "", mitte: [], vorschlag: 0, werk: "" }],
+  ["vorgaben rejected: the start-up goes on", { ...GRUND, vorgaben: { fehler: "kaputt" } },
+    [...ANMELDEN, { befehl: "stand" }, { befehl: "vorhanden" }],
+    { feld: "", meldung: "", mitte: ["willkommen"], vorschlag: 0, werk: "Werkzeuge bereit" }],
+];
+
+for (const [was, antworten, aufrufe, erwartet] of ABLAEUFE) {
+  test(`start-up order: ${was}`, async (t) => {
+    const seite = await umgebung.oeffnen(t, { antworten, locale: "de-DE" });
+    assert.deepEqual(seite.aufrufe, [{ befehl: "vorgaben" }, ...aufrufe]);
+    assert.deepEqual(await bild(seite), erwartet);
+  });
+}
+
+test("start-up: the stored channel's listing shows no loading notice and keeps the button disabled", async (t) => {
+  let freigeben;
+  const freigabe = new Promise((r) => { freigeben = r; });
+  const seite = await umgebung.oeffnen(t, {
+    abwarten: false,
+    antworten: { ...GRUND, stand: { wert: standAntwort({ einst: { kanal: "@k" } }) }, kanal: () => freigabe.then(() => ({ wert: LISTE })) },
+  });
+  await seite.page.waitForFunction(() => window.__zuvoTest.offen() === 1 && $("bkanal").disabled);
+  assert.equal(await seite.page.evaluate(() => $("meldung").textContent), "");
+  assert.ok(!seite.aufrufe.some((a) => a.befehl === "vorhanden"), "vorhanden only after the listing");
+  freigeben();
+  await seite.ruhe();
+  assert.deepEqual(await seite.page.evaluate(() => [$("bkanal").disabled, $("bkanal").textContent, document.title]),
+    [false, "Neu laden", "Mein Kanal – Zuvo"]);
 });

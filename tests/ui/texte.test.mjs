@@ -1,11 +1,12 @@
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { starten } from "./hilfe.mjs";
+import { GRUND } from "./daten.mjs";
 
 const umgebung = await starten();
 after(() => umgebung.beenden());
 
-const OHNE_VORGABEN = { vorgaben: { wert: { theme: null, lang: null } } };
+const OHNE_VORGABEN = GRUND;
 
 const SCHLUESSEL = `kanal.platzhalter kanal.laden kanal.neu suche.platzhalter art.alle art.video art.live
   art.short sort.neu sort.alt sort.titel nurneu downloads stopp aufraeumen ordner einstellungen ziel waehlen
