@@ -6,7 +6,7 @@
 #include <array>
 
 #include "kanal/plattform.h"
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "kanal/zeichen.h"
 
 namespace zuvo::kanal {
@@ -58,8 +58,8 @@ std::optional<std::string> handle_adresse(std::string_view text) {
 }  // namespace
 
 std::optional<std::string> kanal_adresse(std::string_view eingabe) {
-    const std::string sauber = utf8_saeubern(eingabe);
-    std::string_view text = weiss_trimmen(sauber);
+    const std::string sauber = system::utf8_saeubern(eingabe);
+    std::string_view text = system::weiss_trimmen(sauber);
     while (text.ends_with('/')) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
     if (text.starts_with("http://") || text.starts_with("https://"))

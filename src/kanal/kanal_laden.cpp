@@ -5,7 +5,7 @@
 #include "kanal/adresse.h"
 #include "kanal/anmeldung.h"
 #include "kanal/cache.h"
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "main/einstellungen.h"
 #include "main/zustand.h"
 #include "werkzeuge/pakete.h"
@@ -17,7 +17,7 @@ namespace {
 void kanal_merken(Zustand& z, const std::string& eingabe) {
     {
         std::lock_guard sperre(z.einst_sperre);
-        z.einst.kanal = std::string(weiss_trimmen(utf8_saeubern(eingabe)));
+        z.einst.kanal = std::string(system::weiss_trimmen(system::utf8_saeubern(eingabe)));
     }
     einstellungen_speichern(z);
 }

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "json/zahlen.h"
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "system/umgebung.h"
 
 namespace zuvo::kanal {
@@ -113,15 +113,15 @@ std::string fehlertext(std::string_view text) {
     std::optional<std::string_view> zeile = gewaehlte_zeile(text);
     if (!zeile) return "unbekannter Fehler";
     // The download worker hands over raw bytes; keep the result valid UTF-8.
-    const std::string sauber = utf8_saeubern(*zeile);
+    const std::string sauber = system::utf8_saeubern(*zeile);
     std::string_view rest = sauber;
     while (rest.starts_with("ERROR:")) rest.remove_prefix(6);
-    rest = weiss_trimmen(rest);
+    rest = system::weiss_trimmen(rest);
     if (const std::size_t klammer = rest.find("] "); klammer != std::string_view::npos)
         rest.remove_prefix(klammer + 2);
     constexpr std::size_t grenze = 220;
-    if (zeichen_zahl(rest) <= grenze) return std::string(rest);
-    return std::string(zeichen_anfang(rest, grenze)) + " \u2026";
+    if (system::zeichen_zahl(rest) <= grenze) return std::string(rest);
+    return std::string(system::zeichen_anfang(rest, grenze)) + " \u2026";
 }
 
 }  // namespace zuvo::kanal

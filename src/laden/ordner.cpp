@@ -3,7 +3,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 
 namespace zuvo {
 
@@ -51,12 +51,12 @@ std::string_view auf_bytes_kuerzen(std::string_view text, std::size_t bytes) {
 }  // namespace
 
 std::string ordner_saeubern(std::string_view name) {
-    const std::string text = ersetzen_und_zusammenziehen(kanal::utf8_saeubern(name));
+    const std::string text = ersetzen_und_zusammenziehen(system::utf8_saeubern(name));
     std::string_view rest = text;
     while (!rest.empty() && rest.back() == '.') rest.remove_suffix(1);
-    rest = kanal::weiss_trimmen(rest);
-    rest = kanal::weiss_trimmen(kanal::zeichen_anfang(rest, hoechstzeichen));
-    rest = kanal::weiss_trimmen(auf_bytes_kuerzen(rest, hoechstbytes));
+    rest = system::weiss_trimmen(rest);
+    rest = system::weiss_trimmen(system::zeichen_anfang(rest, hoechstzeichen));
+    rest = system::weiss_trimmen(auf_bytes_kuerzen(rest, hoechstbytes));
     // "." and ".." would name this folder or its parent.
     if (rest.find_first_not_of('.') == std::string_view::npos) return "";
     return std::string(rest);

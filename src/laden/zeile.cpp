@@ -4,7 +4,7 @@
 #include <charconv>
 #include <optional>
 
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 
 namespace zuvo {
 
@@ -51,12 +51,12 @@ bool fehlt(std::string_view wert) {
 std::optional<Fortschritt> fortschritt_lesen(std::string_view zeile) {
     if (!zeile.starts_with(fortschritt_vorsatz)) return std::nullopt;
     std::string_view felder = zeile.substr(fortschritt_vorsatz.size());
-    std::string_view prozent = kanal::weiss_trimmen(feld(felder, 0));
+    std::string_view prozent = system::weiss_trimmen(feld(felder, 0));
     while (!prozent.empty() && prozent.back() == '%') prozent.remove_suffix(1);
     auto wert = zahl_lesen(prozent);
     if (!wert) return std::nullopt;
-    std::string_view tempo = kanal::weiss_trimmen(feld(felder, 1));
-    std::string_view rest = kanal::weiss_trimmen(feld(felder, 2));
+    std::string_view tempo = system::weiss_trimmen(feld(felder, 1));
+    std::string_view rest = system::weiss_trimmen(feld(felder, 2));
     Fortschritt f{*wert, {}};
     if (!fehlt(tempo)) {
         f.info = tempo;

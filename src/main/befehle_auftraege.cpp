@@ -8,7 +8,7 @@
 #include "huelle/app.h"
 #include "huelle/argumente.h"
 #include "json/schreiber.h"
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "laden/arbeiter.h"
 #include "main/befehlskoerper.h"
 #include "main/zustand.h"
@@ -58,7 +58,7 @@ Ergebnis<std::vector<Neu>> neue_lesen(simdjson::dom::array videos) {
 }
 
 void einstellungen_uebernehmen(Einstellungen& gespeichert, const Einstellungen& gesendet) {
-    gespeichert.ziel = kanal::weiss_trimmen(gesendet.ziel);
+    gespeichert.ziel = system::weiss_trimmen(gesendet.ziel);
     if (eines_von(anmeldungen, gesendet.anmeldung)) gespeichert.anmeldung = gesendet.anmeldung;
     gespeichert.qualitaet = eines_von(qualitaeten, gesendet.qualitaet) ? gesendet.qualitaet : "beste";
     gespeichert.unterordner = gesendet.unterordner;

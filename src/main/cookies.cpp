@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "kanal/plattform.h"
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "main/einstellungen.h"
 #include "main/zustand.h"
 #include "system/sichere_datei.h"
@@ -137,7 +137,7 @@ Ergebnis<std::string> cookies_text(std::string_view inhalt) {
         return Ergebnis<std::string>::falsch(std::string(text_nicht_lesbar));
     std::string_view r = inhalt;
     while (r.starts_with(bom)) r.remove_prefix(bom.size());
-    r.remove_prefix(static_cast<std::size_t>(kanal::weiss_trimmen(r).data() - r.data()));
+    r.remove_prefix(static_cast<std::size_t>(system::weiss_trimmen(r).data() - r.data()));
 
     std::string text;
     if (r.starts_with('[')) {

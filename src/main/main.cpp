@@ -51,6 +51,10 @@ int main(int argc, char** argv) {
         return s;
     };
     b.fenster_hoerer.push_back(bei_fensterereignis);
+    // WebDriver starts the program with "--automation" (its arguments are ours
+    // to choose); only the test build's shell acts on the wish.
+    for (const std::string& a : system::argumente())
+        if (a == "--automation") b.automatisierung = true;
 
     std::optional<Ergebnis<huelle::Kontext>> kontext;
     Status faden = system::im_faden_ausfuehren(startstapel, [&] { kontext.emplace(huelle::kontext_erzeugen()); });

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 #include "main/einstellungen.h"
 #include "main/zustand.h"
 #include "system/dateien.h"
@@ -38,7 +38,7 @@ Status beim_start(huelle::App& app) {
     if (einst.ziel.empty()) {
         auto videos = system::videoordner_des_nutzers();
         // Stored as text: bytes of the system's path that are no UTF-8 become U+FFFD.
-        einst.ziel = kanal::utf8_saeubern((videos ? *videos / "Zuvo" : *daten / "Zuvo").string());
+        einst.ziel = system::utf8_saeubern((videos ? *videos / "Zuvo" : *daten / "Zuvo").string());
     }
 
     auto z = std::make_shared<Zustand>();

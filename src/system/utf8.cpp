@@ -1,9 +1,9 @@
-#include "kanal/utf8.h"
+#include "system/utf8.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
-namespace zuvo::kanal {
+namespace zuvo::system {
 
 void zeichen_anhaengen(std::string& ziel, char32_t zeichen) {
     char puffer[4];
@@ -70,4 +70,4 @@ std::string_view zeichen_anfang(std::string_view text, std::size_t anzahl) {
     return text;
 }
 
-}  // namespace zuvo::kanal
+}  // namespace zuvo::system

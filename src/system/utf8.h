@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace zuvo::kanal {
+namespace zuvo::system {
 
 // Every invalid byte sequence replaced by U+FFFD.
 std::string utf8_saeubern(std::string_view text);
@@ -21,4 +21,4 @@ std::string_view zeichen_anfang(std::string_view text, std::size_t anzahl);
 // Appends one code point as UTF-8.
 void zeichen_anhaengen(std::string& ziel, char32_t zeichen);
 
-}  // namespace zuvo::kanal
+}  // namespace zuvo::system
