@@ -21,7 +21,7 @@ bauen build-tsan -DZUVO_SANITIZER=thread
 # A display of our own for the window tests.
 anzeige=90
 while [ -e "/tmp/.X11-unix/X$anzeige" ] || [ -e "/tmp/.X$anzeige-lock" ]; do anzeige=$((anzeige + 1)); done
-Xvfb ":$anzeige" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$anzeige" -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$anzeige" ] && break; sleep 0.1; done

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -96,6 +97,8 @@ struct Erststart {
     bool mit_videoordner;
 };
 
+void PrintTo(const Erststart& f, std::ostream* aus) { *aus << f.name; }
+
 struct AppErststart : AppTest, ::testing::WithParamInterface<Erststart> {};
 
 TEST_P(AppErststart, LegtDatenordnerAnUndSchreibtVorgaben) {
@@ -144,6 +147,8 @@ struct Vorhanden {
     Werte erwartet;  // an empty ziel stands for the default target folder
 };
 
+void PrintTo(const Vorhanden& f, std::ostream* aus) { *aus << f.name; }
+
 struct AppEinstellungen : AppTest, ::testing::WithParamInterface<Vorhanden> {};
 
 TEST_P(AppEinstellungen, WirdGelesenUndNeuGeschrieben) {
@@ -183,6 +188,8 @@ struct Versperrt {
     const char* name;
     bool basis_ist_datei;  // else the data folder itself is a file
 };
+
+void PrintTo(const Versperrt& f, std::ostream* aus) { *aus << f.name; }
 
 struct AppVersperrt : AppTest, ::testing::WithParamInterface<Versperrt> {};
 

@@ -10,7 +10,9 @@ pruefen() {
 pruefen
 export NO_AT_BRIDGE=1  # no accessibility bus: faster, fewer daemons
 nummer=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$nummer" 2>/dev/null &
+# -noreset: Xvfb would otherwise reset whenever its last client leaves, and a
+# program connecting during that reset fails to open the display.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3>"$nummer" 2>/dev/null &
 xvfb=$!
 i=0
 while [ ! -s "$nummer" ] && [ $i -lt 100 ]; do sleep 0.05; i=$((i + 1)); done
@@ -26,5 +28,4 @@ code=$?
 kill $xvfb 2>/dev/null
 wait $xvfb 2>/dev/null
 pruefen
-export NO_AT_BRIDGE=1  # no accessibility bus: faster, fewer daemons
 exit $code
