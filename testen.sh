@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Zuvo three ways (plain test build, with Address- and
 # UndefinedBehaviorSanitizer, with ThreadSanitizer for the threaded suites) and runs every
-# test: the C++ suites (window tests on an Xvfb display started here) and the page tests.
+# test: the C++ suites (window tests on Xvfb displays started here), the page tests and the
+# walk through the real window driven by WebKitWebDriver.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/pakete.sh
@@ -39,4 +40,5 @@ dbus-run-session -- bash -c "
   ctest --test-dir build-san -j$jobs --output-on-failure
   ctest --test-dir build-tsan -j$jobs -L faeden --output-on-failure
   node --test tests/ui/
+  node --test tests/app/
 "

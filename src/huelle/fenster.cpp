@@ -96,6 +96,10 @@ void automatisierung_begonnen(WebKitWebContext*, WebKitAutomationSession* sitzun
     g_signal_connect(sitzung, "create-web-view", G_CALLBACK(sicht_fuer_automatisierung), daten);
 }
 
+// The driver ends its session by closing the view: the program then ends as
+// when the user closes the window.
+void sicht_schliessen(WebKitWebView*, gpointer daten) { fenster_schliessen(*static_cast<Fenster*>(daten)); }
+
 // Start-up measurement: with ZUVO_ZEITMESSUNG set, the first frame drawn after
 // the page has loaded is reported as "erste-darstellung <ms since process start>".
 long ms_seit_prozessstart() {
@@ -193,6 +197,7 @@ void fenster_bauen(App& app) {
     g_signal_connect(f.sicht, "create", G_CALLBACK(kein_neues_fenster), &app);
     g_signal_connect(f.sicht, "load-changed", G_CALLBACK(laden_geaendert), &app);
 #ifdef ZUVO_TESTBUILD
+    if (automatisch) g_signal_connect(f.sicht, "close", G_CALLBACK(sicht_schliessen), &f);
     if (std::getenv("ZUVO_ZEITMESSUNG"))
         g_signal_connect(f.sicht, "load-changed", G_CALLBACK(zeitmessung_geladen), nullptr);
 #endif

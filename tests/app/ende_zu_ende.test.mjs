@@ -5,15 +5,13 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
   aufrufe, attrappeBelegen, kanalAntworten, ladePid, nutzerAnlegen, nutzerLoeschen, probeKanal, programmStarten,
-  prozessLebt, seiteBereit,
+  prozessLebt, seiteBereit, zeilePfad,
 } from "./ende_zu_ende_hilfe.mjs";
 
 const k = probeKanal();
 const zelda = k.listen[0];
 const [folge1, folge2, folge3] = zelda.ids.map((id) => k.videos.find((v) => v.id === id));
 
-// A row of the middle column by its video's title.
-const zeilePfad = (titel) => `//section[@id='liste']/div[contains(@class,'zeile')][.//span[@title="${titel}"]]`;
 // A job of the job list by its title: [classes, status line, bar width in per cent].
 const AUFTRAG = `const a = [...document.querySelectorAll('#auftraege .auftrag')].find((e) => e.firstElementChild.title === arguments[0]);
   return a ? [a.className, a.querySelector('small').textContent, parseFloat(a.querySelector('.balken span').style.width)] : null;`;
@@ -54,7 +52,7 @@ test("listing, group, selection, download with progress, stop and clear in the r
     await s.warten("return document.querySelectorAll('#liste .zeile').length === 30", "wieder 30 Zeilen");
 
     // The playlist group: its members are asked for once and narrow the table.
-    await s.klickenElement(await s.elementPerXpath(`//aside[@id='gruppen']/button[span[text()='${zelda.titel}']]`));
+    await s.klickenAngelegt(`//aside[@id='gruppen']/button[span[text()='${zelda.titel}']]`);
     await s.warten(`return document.querySelectorAll('#liste .zeile').length === 5 &&
       document.querySelector('#gruppen .gruppe.an span').textContent === arguments[0]`, "die Playlist ist gewählt", 15000, zelda.titel);
     const titel = await s.skript("return [...document.querySelectorAll('#liste .zeile .t span')].map((e) => e.title)");
@@ -62,7 +60,7 @@ test("listing, group, selection, download with progress, stop and clear in the r
     assert.equal((await aufrufe(n)).filter((a) => a.at(-1) === `https://www.youtube.com/playlist?list=${zelda.id}`).length, 1);
 
     // Three rows ticked by clicks.
-    for (const v of [folge3, folge1, folge2]) await s.klickenElement(await s.elementPerXpath(zeilePfad(v.titel)));
+    for (const v of [folge3, folge1, folge2]) await s.klickenAngelegt(zeilePfad(v.titel));
     assert.deepEqual(await s.skript(`return [$('auswahl').textContent.split(' · ')[0], $('blad').disabled,
       document.querySelectorAll('#liste .zeile.gewaehlt').length, document.querySelectorAll('#liste .zeile.gewaehlt input:checked').length]`),
     ["3 ausgewählt", false, 3, 3]);

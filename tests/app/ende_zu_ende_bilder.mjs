@@ -3,7 +3,7 @@
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import {
-  AUSGABE, attrappeBelegen, kanalAntworten, nutzerAnlegen, nutzerLoeschen, probeKanal, programmStarten, seiteBereit,
+  AUSGABE, attrappeBelegen, kanalAntworten, nutzerAnlegen, nutzerLoeschen, probeKanal, programmStarten, seiteBereit, zeilePfad,
 } from "./ende_zu_ende_hilfe.mjs";
 
 const k = probeKanal();
@@ -42,10 +42,12 @@ for (const thema of ["light", "dark"]) {
     await s.klicken("#bkanal");
     await s.warten("return document.querySelectorAll('#liste .zeile').length === 30", "30 Zeilen");
     await bild("2-kanal");
-    await s.klickenElement(await s.elementPerXpath(`//aside[@id='gruppen']/button[span[text()='${zelda.titel}']]`));
+    await s.klickenAngelegt(`//aside[@id='gruppen']/button[span[text()='${zelda.titel}']]`);
     await s.warten("return document.querySelectorAll('#liste .zeile').length === 5", "Playlist gewählt");
-    // Newest first: the last three rows are episodes 3, 2 and 1, and 1 loads first.
-    for (const nr of [3, 4, 5]) await s.klicken(`#liste .zeile:nth-of-type(${nr + 1})`);
+    // Episode 1 is the oldest, so it loads first and finishes; 2 then loads, 3 waits.
+    for (const id of zelda.ids.slice(0, 3)) {
+      await s.klickenAngelegt(zeilePfad(k.videos.find((v) => v.id === id).titel));
+    }
     await s.warten("return document.querySelectorAll('#liste .zeile.gewaehlt').length === 3", "3 gewählt");
     await bild("3-auswahl");
     await s.klicken("#blad");

@@ -160,6 +160,20 @@ class Sitzung {
     await this.anfrage("POST", `/element/${e}/click`, {});
   }
 
+  // Clicks the middle of the element of `xpath` with the pointer, once it has
+  // been laid out. The driver's element click refuses rows inside blocks with
+  // "content-visibility: auto" as not interactable, although a user's click
+  // reaches them; the pointer action is what a user does.
+  async klickenAngelegt(xpath, frist = 10000) {
+    const e = await this.elementPerXpath(xpath);
+    const [x, y] = await this.warten(`const r = arguments[0].getBoundingClientRect();
+      return r.width > 0 && r.height > 0 && [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]`,
+    `${xpath} ist angelegt`, frist, { "element-6066-11e4-a52e-4f735466cecf": e });
+    await this.anfrage("POST", "/actions", { actions: [{ type: "pointer", id: "maus", parameters: { pointerType: "mouse" },
+      actions: [{ type: "pointerMove", origin: "viewport", x, y, duration: 0 }, { type: "pointerDown", button: 0 },
+        { type: "pointerUp", button: 0 }] }] });
+  }
+
   async tippen(css, text) {
     const e = await this.element(css);
     await this.anfrage("POST", `/element/${e}/value`, { text });
@@ -217,9 +231,20 @@ export async function programmStarten(n, argumente = []) {
   const x = await anzeigeStarten();
   let treiber = null;
   let treiberText = "";
-  const beenden = async () => {
+  // Also when this process ends early (a failed run, Ctrl-C): nothing we started stays behind.
+  const aufraeumen = () => {
     gruppeToeten(treiber);
     x.prozess.kill("SIGKILL");
+  };
+  const abbrechen = () => process.exit(130);
+  process.once("exit", aufraeumen);
+  process.once("SIGINT", abbrechen);
+  process.once("SIGTERM", abbrechen);
+  const beenden = async () => {
+    aufraeumen();
+    process.off("exit", aufraeumen);
+    process.off("SIGINT", abbrechen);
+    process.off("SIGTERM", abbrechen);
     await pause(0);
   };
   try {
@@ -272,6 +297,10 @@ export function seiteBereit(sitzung, frist = 20000) {
 export async function nutzerLoeschen(n) {
   await rm(n.wurzel, { recursive: true, force: true });
 }
+
+// A row of the middle column by its video's title, wherever the page puts it.
+export const zeilePfad = (titel) =>
+  `//section[@id='liste']//div[contains(concat(' ', @class, ' '), ' zeile ')][.//span[@title="${titel}"]]`;
 
 // ---- listings in the form yt-dlp gives them ----
 

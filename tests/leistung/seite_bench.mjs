@@ -15,22 +15,26 @@ const BUDGET = { uebernahme: 300, suche: 100, sortierung: 150, artfilter: 150, a
 // as at a start-up; its round trip is reported apart from the take-over.
 const MESSEN = `
 const bisGemalt = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
-const dauer = async (aktion) => {
+// Also kept apart: the script alone, and up to the forced layout.
+const teile = {};
+const dauer = async (aktion, name) => {
   await bisGemalt();
   const beginn = performance.now();
   aktion();
+  const skript = performance.now();
   $("liste").getBoundingClientRect();
+  teile[name] = [skript - beginn, performance.now() - beginn];
   await bisGemalt();
   return performance.now() - beginn;
 };
-const e = {};
+const e = { teile };
 AUSW.clear();
 for (const [feld, wert] of [["art", "alle"], ["sort", "neu"]]) document.querySelector("#" + feld + " [data-v=" + wert + "]").click();
 await bisGemalt();
 let beginn = performance.now();
 const k = await rufe("kanal", { eingabe: "@probe", neu: false });
 e.rundreise = performance.now() - beginn;
-e.uebernahme = await dauer(() => kanalUebernehmen(k));
+e.uebernahme = await dauer(() => kanalUebernehmen(k), "uebernahme");
 
 // A keystroke through the page's own handler: the time after the typing
 // pause until the redrawn table has been painted.
@@ -51,11 +55,11 @@ feld.value = "";
 filter.q = "";
 zeige();
 
-e.sortierung = await dauer(() => document.querySelector("#sort [data-v=titel]").click());
-e.artfilter = await dauer(() => document.querySelector("#art [data-v=video]").click());
+e.sortierung = await dauer(() => document.querySelector("#sort [data-v=titel]").click(), "sortierung");
+e.artfilter = await dauer(() => document.querySelector("#art [data-v=video]").click(), "artfilter");
 document.querySelector("#art [data-v=alle]").click();
 document.querySelector("#sort [data-v=neu]").click();
-e.alleAnhaken = await dauer(() => $("balle").click());
+e.alleAnhaken = await dauer(() => $("balle").click(), "alleAnhaken");
 e.gewaehlt = AUSW.size;
 AUSW.clear();
 zeige();
@@ -83,13 +87,17 @@ try {
   await s.anfrage("POST", "/timeouts", { script: 60000 });
   const laeufe = [];
   for (let i = 0; i < LAEUFE; i += 1) laeufe.push(await s.skript(`return (async () => { ${MESSEN} })()`));
-  if (laeufe.some((l) => l.gewaehlt !== 20000)) throw new Error("select all shown did not select 20,000");
+  if (laeufe.some((l) => l.gewaehlt !== 20000)) throw new Error("select all shown did not select 20,000: " + laeufe.map((l) => l.gewaehlt));
   if (laeufe.some((l) => l.treffer === 0)) throw new Error("the search found nothing");
   for (const [mass, budget] of Object.entries({ rundreise: null, ...BUDGET })) {
     const werte = laeufe.map((l) => l[mass]);
     const m = median(werte);
     const grenze = budget === null ? "no budget: invoke of kanal from the cache to its reply" : `budget ${budget} ms${m > budget ? ", OVER" : ""}`;
     console.log(`${mass.padEnd(12)} median ${m.toFixed(1).padStart(6)} ms  (${grenze})  runs: ${werte.map((w) => w.toFixed(0)).join(" ")}`);
+    if (laeufe[0].teile[mass]) {
+      const [skript, layout] = [0, 1].map((i) => median(laeufe.map((l) => l.teile[mass][i])).toFixed(0));
+      console.log(`${"".padEnd(12)} of which script ${skript} ms, up to the forced layout ${layout} ms`);
+    }
   }
   console.log(`search pause measured: median ${median(laeufe.map((l) => l.suchePause)).toFixed(1)} ms from input to redraw; ${laeufe[0].treffer} matches`);
   await s.schliessen();
