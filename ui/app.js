@@ -528,10 +528,20 @@ function zeitpunkt(sekunden) {
 
 // Runs of the kept characters are the words; everything else separates them.
 function woerter(s) {
+  return einfacheSchrift(s).match(/[a-z0-9ß']+/g) ?? [];
+}
+
+function einfacheSchrift(s) {
   const klein = String(s).toLowerCase();
   const einfach = /^[\x00-\x7f]*$/.test(klein) ? klein
     : klein.normalize("NFD").replace(/[\u0300-\u036f]/g, "").replace(/[\u2019\u00b4]/g, "'");
-  return einfach.replace(/`/g, "'").match(/[a-z0-9ß']+/g) ?? [];
+  return einfach.replace(/`/g, "'");
+}
+
+// The words joined by single spaces, without building the list: each run of
+// separators becomes one space, and those at either end go.
+function wortZeile(s) {
+  return einfacheSchrift(s).replace(/[^a-z0-9ß']+/g, " ").trim();
 }
 
 const REIHEN_SCHRITTE = [
@@ -584,6 +594,14 @@ function titelRaengeSetzen() {
   }
 }
 
+// Each distinct date gets its place among the listing's dates (no date: 0),
+// so that the sorts can pack date, title place and position into one number.
+function datumRaengeSetzen() {
+  const tage = [...new Set(VIDEOS.map((v) => v.datum))].sort((a, b) => (a < b ? -1 : a > b ? 1 : 0));
+  const platz = new Map(tage.map((tag, i) => [tag, tag ? i + 1 : 0]));
+  for (const v of VIDEOS) v.tagRang = platz.get(v.datum);
+}
+
 // False when the order is not the collated one with ties in listing order.
 function raengeVergeben(folge, vergleich) {
   let rang = 0;
@@ -598,9 +616,10 @@ function raengeVergeben(folge, vergleich) {
 
 function kanalUebernehmen(k) {
   KANAL = k;
-  VIDEOS = k.videos.map((v) => ({ ...v, w: woerter(v.titel).join(" ") }));
+  VIDEOS = k.videos.map((v) => ({ ...v, w: wortZeile(v.titel) }));
   reihenBilden();
   titelRaengeSetzen();
+  datumRaengeSetzen();
   LISTEN.clear();
   filter.gruppe = "";
   $("bkanal").textContent = t("kanal.neu");
@@ -636,12 +655,25 @@ async function kanalLaden(neu) {
 // the group value each button stands for; one click handler serves them all
 const GRUPPEN_WERTE = new WeakMap();
 
-function gruppenKnopf(name, zahl, wert) {
-  const knopf = element("button", wert === filter.gruppe ? "gruppe an" : "gruppe");
+// Buttons are cloned from a blank one whose two spans hold an empty text node each.
+let GRUPPEN_VORLAGE = null;
+
+function gruppenVorlage() {
+  const knopf = element("button", "gruppe");
   knopf.type = "button";
-  const titel = element("span", null, name);
+  const span = () => { const el = element("span"); el.append(""); return el; };
+  knopf.append(span(), span());
+  return knopf;
+}
+
+function gruppenKnopf(name, zahl, wert) {
+  GRUPPEN_VORLAGE ??= gruppenVorlage();
+  const knopf = GRUPPEN_VORLAGE.cloneNode(true);
+  if (wert === filter.gruppe) knopf.classList.add("an");
+  const [titel, anzahl] = knopf.children;
+  titel.firstChild.data = name ? String(name) : "";
   titel.title = name;
-  knopf.append(titel, element("span", null, zahl == null ? "" : String(zahl)));
+  anzahl.firstChild.data = zahl == null ? "" : String(zahl);
   GRUPPEN_WERTE.set(knopf, wert);
   return knopf;
 }
@@ -654,23 +686,31 @@ function gruppeGeklickt(ereignis) {
 function reihenZaehlen() {
   const zahlen = new Map();
   for (const v of VIDEOS) if (v.reihe) zahlen.set(v.reihe, (zahlen.get(v.reihe) ?? 0) + 1);
-  return [...zahlen].sort(([na, a], [nb, b]) => b - a || na.localeCompare(nb));
+  // the web view's default collation, as localeCompare without a language, set up once
+  const vergleich = new Intl.Collator().compare;
+  return [...zahlen].sort(([na, a], [nb, b]) => b - a || vergleich(na, nb));
 }
 
+// Hundreds of buttons for a big channel: built apart from the document and
+// put in in one step.
 function gruppenUi() {
   const gruppen = $("gruppen");
-  gruppen.replaceChildren();
-  if (!KANAL) return;
-  gruppen.append(gruppenKnopf(t("gruppen.alle"), VIDEOS.length, ""));
+  if (!KANAL) {
+    gruppen.replaceChildren();
+    return;
+  }
+  const teil = document.createDocumentFragment();
+  teil.append(gruppenKnopf(t("gruppen.alle"), VIDEOS.length, ""));
   if (KANAL.listen.length > 0) {
-    gruppen.append(element("h2", null, t("gruppen.listen")));
-    for (const l of KANAL.listen) gruppen.append(gruppenKnopf(l.titel, l.anzahl, "pl:" + l.id));
+    teil.append(element("h2", null, t("gruppen.listen")));
+    for (const l of KANAL.listen) teil.append(gruppenKnopf(l.titel, l.anzahl, "pl:" + l.id));
   }
   const reihen = reihenZaehlen();
   if (reihen.length > 0) {
-    gruppen.append(element("h2", null, t("gruppen.reihen")));
-    for (const [name, zahl] of reihen) gruppen.append(gruppenKnopf(name, zahl, "r:" + name));
+    teil.append(element("h2", null, t("gruppen.reihen")));
+    for (const [name, zahl] of reihen) teil.append(gruppenKnopf(name, zahl, "r:" + name));
   }
+  gruppen.replaceChildren(teil);
 }
 
 async function waehleGruppe(wert) {
@@ -730,6 +770,33 @@ const ORDNUNG = {
   neu: (a, b) => nachDatum(b, a) || b.rang - a.rang,
 };
 
+// The sort with one number per video: its date place, its title place and its
+// position in the filtered list, packed so that plain numeric order is the
+// wanted one (the position keeps it stable). Beyond about 200,000 videos the
+// three no longer fit into a double exactly, and the comparisons take over.
+function ordnen(liste, sort) {
+  const n = VIDEOS.length + 1;
+  if (n * n * n > Number.MAX_SAFE_INTEGER) return liste.sort(ORDNUNG[sort]);
+  const schluessel = new Float64Array(liste.length);
+  for (let i = 0; i < liste.length; i += 1) {
+    const v = liste[i];
+    const vorne = sort === "titel" ? 0 : sort === "alt" ? v.tagRang : n - 1 - v.tagRang;
+    const rang = sort === "neu" ? n - 1 - v.rang : v.rang;
+    schluessel[i] = (vorne * n + rang) * n + i;
+  }
+  schluessel.sort();
+  const ergebnis = new Array(liste.length);
+  for (let i = 0; i < schluessel.length; i += 1) ergebnis[i] = liste[schluessel[i] % n];
+  return ergebnis;
+}
+
+function gefiltert() {
+  const passt = passtFilter();
+  const ergebnis = [];
+  for (const v of VIDEOS) if (passt(v)) ergebnis.push(v);
+  return ergebnis;
+}
+
 // ---- drawing the middle column ----
 
 // A thumbnail gets its address only when its row comes near the visible part
@@ -760,19 +827,34 @@ function zeilenVorlage(mitBild) {
     bild.width = 96;
     bild.height = 54;
   }
+  // each text cell holds an empty text node that a row only has to fill
+  const mitText = (el) => { el.append(""); return el; };
   const titel = element("div", "t");
-  titel.append(element("span"), element("small"));
-  z.append(box, bild, titel, element("span", "d"), element("span", "l"), element("span"));
+  titel.append(mitText(element("span")), mitText(element("small")));
+  z.append(box, bild, titel, mitText(element("span", "d")), mitText(element("span", "l")), mitText(element("span")));
   return z;
+}
+
+// The fixed texts of rows, looked up once per language instead of once per row.
+const ZEILEN_TEXTE = new Map();
+
+function festText(key) {
+  const name = SPRACHE + " " + key;
+  let text = ZEILEN_TEXTE.get(name);
+  if (text === undefined) {
+    text = t(key);
+    ZEILEN_TEXTE.set(name, text);
+  }
+  return text;
 }
 
 function titelFuellen(zelle, v) {
   const [titel, klein] = zelle.children;
   titel.title = v.titel;
-  if (v.art === "live" || v.art === "short") titel.append(element("span", "plakette live", t(v.art)));
-  titel.append(String(v.titel));
-  if (filter.gruppe === "") klein.textContent = v.reihe;
-  if (DA.has(v.id)) klein.append(element("span", "da", t("schon.da")));
+  titel.firstChild.data = String(v.titel);
+  if (v.art === "live" || v.art === "short") titel.prepend(element("span", "plakette live", festText(v.art)));
+  if (filter.gruppe === "") klein.firstChild.data = v.reihe;
+  if (DA.has(v.id)) klein.append(element("span", "da", festText("schon.da")));
 }
 
 const SICHTEN = ["public", "unlisted", "private"];
@@ -789,13 +871,57 @@ function zeile(v) {
   }
   if (mitBild) BILD_BEOBACHTER.observe(z);
   titelFuellen(titel, v);
-  tag.textContent = datum(v.datum);
-  dauerZelle.textContent = laenge(v.dauer);
+  tag.firstChild.data = datum(v.datum);
+  dauerZelle.firstChild.data = laenge(v.dauer);
   if (SICHTEN.includes(v.sicht)) {
     sicht.className = "plakette " + v.sicht;
-    sicht.textContent = t("sicht." + v.sicht);
+    sicht.firstChild.data = festText("sicht." + v.sicht);
   }
   ZEILEN.set(z, v);
+  return z;
+}
+
+// The rows of the last two renders, by video id, for the next render to take
+// up again: a change of sort or filter, a search and a reload of the same
+// channel mostly show videos that had a row a moment ago. What a row shows
+// besides its video's fields depends on the downloaded set, on whether all
+// videos are shown and on the language; a change of one of these drops them.
+const VORRAT = { umfeld: null, jetzt: new Map(), vorher: new Map() };
+
+function vorratErneuern() {
+  const umfeld = VORRAT.umfeld;
+  if (umfeld && umfeld.da === DA && umfeld.alle === (filter.gruppe === "") && umfeld.sprache === SPRACHE) {
+    VORRAT.vorher = VORRAT.jetzt;
+  } else {
+    VORRAT.umfeld = { da: DA, alle: filter.gruppe === "", sprache: SPRACHE };
+    VORRAT.vorher = new Map();
+  }
+  VORRAT.jetzt = new Map();
+}
+
+function gleicheZeile(a, b) {
+  return a === b || (a.titel === b.titel && a.datum === b.datum && a.dauer === b.dauer && a.art === b.art &&
+    a.sicht === b.sicht && a.reihe === b.reihe);
+}
+
+// The row of a video for this render: the kept one when it shows the same,
+// with its tick brought up to date, otherwise a new one. A row is used at most
+// once per render, also when a listing holds an id twice.
+function zeileFuer(v) {
+  if (VORRAT.jetzt.has(v.id)) return zeile(v);
+  let z = VORRAT.vorher.get(v.id);
+  if (z && gleicheZeile(ZEILEN.get(z), v)) {
+    VORRAT.vorher.delete(v.id);
+    ZEILEN.set(z, v);
+    const gewaehlt = AUSW.has(v.id);
+    if (z.classList.contains("gewaehlt") !== gewaehlt) z.classList.toggle("gewaehlt", gewaehlt);
+    z.firstElementChild.checked = gewaehlt;
+    const bild = z.children[1];
+    if (bild.tagName === "IMG" && !bild.hasAttribute("src")) BILD_BEOBACHTER.observe(z);
+  } else {
+    z = zeile(v);
+  }
+  VORRAT.jetzt.set(v.id, z);
   return z;
 }
 
@@ -820,6 +946,23 @@ function willkommen() {
   return block;
 }
 
+// Rows are drawn in blocks of this many: the layout skips a block out of sight
+// as a whole, which is far cheaper than skipping each of its rows.
+const BLOCKZEILEN = 100;
+
+// The rows of this render, in order, in blocks that add nothing to be seen.
+// A short last block says how many rows it holds, so that its size before
+// it is first laid out is that of its rows.
+function zeilenBloecke(teil, bis) {
+  for (let anfang = 0; anfang < bis; anfang += BLOCKZEILEN) {
+    const block = element("div", "block");
+    const ende = Math.min(bis, anfang + BLOCKZEILEN);
+    if (ende - anfang < BLOCKZEILEN) block.style.setProperty("--zeilen", String(ende - anfang));
+    for (let i = anfang; i < ende; i += 1) block.append(zeileFuer(angezeigt[i]));
+    teil.append(block);
+  }
+}
+
 function zeige() {
   const liste = $("liste");
   if (!KANAL) {
@@ -829,12 +972,12 @@ function zeige() {
     return;
   }
   BILD_BEOBACHTER.disconnect();
-  angezeigt = VIDEOS.filter(passtFilter()).sort(ORDNUNG[filter.sort]);
+  angezeigt = ordnen(gefiltert(), filter.sort);
   const teil = document.createDocumentFragment();
   teil.append(kopfzeile(angezeigt));
   if (angezeigt.length === 0) teil.append(element("div", "leer", t("nichts")));
-  const bis = Math.min(angezeigt.length, HOECHSTENS);
-  for (let i = 0; i < bis; i += 1) teil.append(zeile(angezeigt[i]));
+  vorratErneuern();
+  zeilenBloecke(teil, Math.min(angezeigt.length, HOECHSTENS));
   if (angezeigt.length > HOECHSTENS) teil.append(element("div", "leer", t("mehr")));
   liste.replaceChildren(teil);
   auswahlUi();

@@ -70,7 +70,8 @@ function bild(seite) {
   return seite.page.evaluate(() => ({
     feld: $("kanal").value,
     meldung: $("meldung").textContent,
-    mitte: [...$("liste").children].map((el) => el.className),
+    // what the column shows, top to bottom: rows may sit in blocks that add nothing to be seen
+    mitte: [...$("liste").querySelectorAll(":scope > :not(.block), :scope > .block > *")].map((el) => el.className),
     vorschlag: document.querySelectorAll(".willkommen button.haupt").length,
     werk: $("mwerk").textContent,
   }));

@@ -80,6 +80,64 @@ test("filter combinations: counts, the 2,000-row cap, the mehr row and select al
     $("auswahl").textContent, $("blad").disabled]), [0, 0, "0 ausgewählt", true]);
 });
 
+// What the column shows, top to bottom: rows may sit in blocks that add nothing to be seen.
+const spalte = (seite) => seite.page.evaluate(() => {
+  const liste = $("liste");
+  const teile = [...liste.querySelectorAll(":scope > :not(.block), :scope > .block > *")];
+  return {
+    klassen: teile.map((el) => el.className.replace(" gewaehlt", "")),
+    erstes: liste.firstElementChild.className, letztes: [liste.lastElementChild.className, liste.lastElementChild.textContent],
+    zeilen: [...liste.querySelectorAll(".zeile")].map((z) => ZEILEN.get(z).id),
+    erwartet: angezeigt.slice(0, 2000).map((v) => v.id),
+  };
+});
+
+test("a long table: header first, the rows in order, the mehr row last; scrolled, the header stays and far rows get thumbnails", async (t) => {
+  const seite = await mitKanal(t, kanal(vieleVideos()));
+  for (const sort of ["neu", "titel"]) {
+    await seite.page.click(`#sort [data-v=${sort}]`);
+    const bild = await spalte(seite);
+    assert.deepEqual(bild.klassen, ["kopfzeile", ...Array(2000).fill("zeile"), "leer"], sort);
+    assert.equal(bild.erstes, "kopfzeile", sort);
+    assert.deepEqual(bild.letztes, ["leer", "Nur die ersten 2.000 angezeigt – Suche eingrenzen."], sort);
+    assert.deepEqual(bild.zeilen, bild.erwartet, sort);
+  }
+  await seite.page.click("#art [data-v=live]");
+  const kurz = await spalte(seite);
+  assert.deepEqual(kurz.klassen, ["kopfzeile", ...Array(30).fill("zeile")]);
+  assert.deepEqual(kurz.zeilen, kurz.erwartet);
+  await seite.page.click("#art [data-v=alle]");
+  // far down the column: the header sits at its top, the row there is drawn and gets its thumbnail
+  const ziel = await seite.page.evaluate(() => {
+    const z = document.querySelectorAll(".zeile")[1500];
+    z.scrollIntoView({ block: "center" });
+    return ZEILEN.get(z).id;
+  });
+  await seite.page.waitForFunction((id) => {
+    const z = [...document.querySelectorAll(".zeile")].find((el) => ZEILEN.get(el).id === id);
+    return z.children[1].complete && z.children[1].naturalWidth > 0 && z.children[1].getAttribute("src") !== null;
+  }, ziel);
+  const lage = await seite.page.evaluate((id) => {
+    const liste = $("liste").getBoundingClientRect();
+    const kopf = document.querySelector(".kopfzeile").getBoundingClientRect();
+    const z = [...document.querySelectorAll(".zeile")].find((el) => ZEILEN.get(el).id === id);
+    const zeile = z.getBoundingClientRect();
+    return {
+      gerollt: $("liste").scrollTop > 1000 * 60,
+      kopfOben: Math.abs(kopf.top - liste.top) < 1,
+      zeileSichtbar: zeile.top >= kopf.bottom && zeile.bottom <= liste.bottom,
+      hoehe: Math.round(zeile.height),
+      zeileSieht: document.elementFromPoint(zeile.left + zeile.width / 2, zeile.top + zeile.height / 2)?.closest(".zeile") === z,
+      fern: document.querySelectorAll(".zeile")[5].children[1].hasAttribute("src") &&
+        !document.querySelectorAll(".zeile")[1990].children[1].hasAttribute("src"),
+    };
+  }, ziel);
+  assert.deepEqual(lage, { gerollt: true, kopfOben: true, zeileSichtbar: true, hoehe: 67, zeileSieht: true, fern: true });
+  // the drawn row there toggles its own video
+  await seite.page.evaluate((id) => [...document.querySelectorAll(".zeile")].find((el) => ZEILEN.get(el).id === id).click(), ziel);
+  assert.deepEqual(await seite.page.evaluate(() => [...AUSW.keys()]), [ziel]);
+});
+
 test("the three sorts: stable, natural title order, undated last for neu and first for alt", async (t) => {
   const videos = [
     video("a0000000001", "Folge 10", { datum: "2024-05-01" }),
