@@ -163,6 +163,12 @@ void fenster_bauen(App& app) {
     f.app = &app;
     f.label = b.label;
 
+    // The page's tiles are painted on the CPU; compositing stays accelerated. Painting
+    // through GL keeps textures cached for every painting thread, which costs a page as
+    // small and still as ours about 100 MB more at idle. A value the user set wins. Set
+    // before the web process starts, which inherits it.
+    g_setenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1", FALSE);
+
     // The page stores nothing: no website data under the user's folders.
     in.webkontext = webkit_web_context_new_ephemeral();
     bool automatisch = false;

@@ -1,7 +1,9 @@
 #include "json/schreiber.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zuvo::json {
 
@@ -100,16 +102,44 @@ void roh_wert(Schreiber& s, std::string_view json) {
     s.aus += json;
 }
 
+std::size_t maskierung_suchen(std::string_view wert, std::size_t ab) {
+    // Eight bytes at a time: a word is passed over when none of its bytes is
+    // below 0x20, a quotation mark or a backslash (titles rarely hold any).
+    // A byte's mark can only be wrong above a byte that truly matched (the
+    // borrow runs upwards), so in memory order the lowest mark is exact.
+    constexpr std::uint64_t eins = 0x0101010101010101u;
+    constexpr std::uint64_t hoch = 0x8080808080808080u;
+    std::size_t i = ab;
+    for (; i + 8 <= wert.size(); i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, wert.data() + i, 8);
+        const std::uint64_t anf = w ^ (eins * '"');
+        const std::uint64_t rueck = w ^ (eins * '\\');
+        const std::uint64_t treffer =
+            ((w - eins * 0x20) & ~w) | ((anf - eins) & ~anf) | ((rueck - eins) & ~rueck);
+        if (!(treffer & hoch)) continue;
+        if constexpr (std::endian::native == std::endian::little)
+            return i + static_cast<std::size_t>(std::countr_zero(treffer & hoch) / 8);
+        else
+            break;
+    }
+    for (; i < wert.size(); ++i) {
+        const auto c = static_cast<unsigned char>(wert[i]);
+        if (c < 0x20 || c == '"' || c == '\\') return i;
+    }
+    return wert.size();
+}
+
 void zeichenkette_anhaengen(std::string& ziel, std::string_view wert) {
     static constexpr char hex[] = "0123456789abcdef";
-    ziel.reserve(ziel.size() + wert.size() + 2);
     ziel += '"';
     std::size_t frei = 0;  // start of the part not yet copied
-    for (std::size_t i = 0; i < wert.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(wert[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        ziel.append(wert, frei, i - frei);
+    for (;;) {
+        const std::size_t i = maskierung_suchen(wert, frei);
+        ziel.append(wert.data() + frei, i - frei);
+        if (i == wert.size()) break;
         frei = i + 1;
+        const auto c = static_cast<unsigned char>(wert[i]);
         switch (c) {
             case '"': ziel += "\\\""; break;
             case '\\': ziel += "\\\\"; break;
@@ -124,8 +154,35 @@ void zeichenkette_anhaengen(std::string& ziel, std::string_view wert) {
                 ziel += hex[c & 0xf];
         }
     }
-    ziel.append(wert, frei, wert.size() - frei);
     ziel += '"';
+}
+
+std::size_t eigene_zeichenkette(std::string_view text, std::size_t pos) {
+    constexpr std::size_t nein = std::string_view::npos;
+    if (pos >= text.size() || text[pos] != '"') return nein;
+    std::size_t i = pos + 1;
+    for (;;) {
+        i = maskierung_suchen(text, i);
+        if (i == text.size()) return nein;
+        const char c = text[i];
+        if (c == '"') return i + 1;
+        if (c != '\\' || i + 1 == text.size()) return nein;  // a raw control character
+        switch (text[i + 1]) {
+            case '"': case '\\': case 'b': case 't': case 'n': case 'f': case 'r':
+                i += 2;
+                continue;
+            case 'u': break;
+            default: return nein;  // "\/" and the like are never written
+        }
+        // Only \u00xx in lower-case hex, and only for the controls without a short form.
+        if (i + 6 > text.size() || text[i + 2] != '0' || text[i + 3] != '0') return nein;
+        const char h = text[i + 4], l = text[i + 5];
+        const int unten = l >= '0' && l <= '9' ? l - '0' : l >= 'a' && l <= 'f' ? l - 'a' + 10 : -1;
+        if ((h != '0' && h != '1') || unten < 0) return nein;
+        const int wert = (h - '0') * 16 + unten;
+        if (wert == '\b' || wert == '\t' || wert == '\n' || wert == '\f' || wert == '\r') return nein;
+        i += 6;
+    }
 }
 
 }  // namespace zuvo::json

@@ -14,6 +14,7 @@
 // lower-case hex digits, everything else (non-ASCII included) as itself.
 // Doubles: shortest round-trip form, ".0" added to whole numbers, null for
 // NaN and infinities.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -47,5 +48,14 @@ void roh_wert(Schreiber& s, std::string_view json);
 
 // The escaped form of a string with its quotation marks, appended to `ziel`.
 void zeichenkette_anhaengen(std::string& ziel, std::string_view wert);
+
+// The position of the first byte at or after `ab` that a string cannot hold
+// as itself (a control character, quotation mark or backslash), else the size.
+std::size_t maskierung_suchen(std::string_view wert, std::size_t ab);
+
+// When a JSON string starts at `pos` and is written exactly as
+// zeichenkette_anhaengen writes its value, the position after its closing
+// quotation mark; else npos. The bytes are not checked for valid UTF-8.
+std::size_t eigene_zeichenkette(std::string_view text, std::size_t pos);
 
 }  // namespace zuvo::json

@@ -52,24 +52,34 @@ void ergaenzen(Video& erstes, Video&& spaeteres) {
     if (erstes.dauer == 0) erstes.dauer = spaeteres.dauer;
 }
 
-std::vector<Video> zusammenfuehren(std::vector<std::vector<Video>>& quellen) {
-    std::size_t gesamt = 0;
-    for (const auto& q : quellen) gesamt += q.size();
+// The merge of all sources, fed source by source in their order as each
+// document arrives: the entries go straight into the map, without a list of
+// Video per source in between (for 20,000 videos that list alone is megabytes
+// of memory written once and moved again).
+struct Zusammenfuehrung {
     std::unordered_map<std::string, Video> karte;
-    karte.reserve(gesamt);
     std::vector<std::string> reihenfolge;
-    reihenfolge.reserve(gesamt);
-    for (auto& quelle : quellen)
-        for (Video& v : quelle) {
-            auto [platz, neu] = karte.try_emplace(v.id);
-            if (neu) {
-                reihenfolge.push_back(v.id);
-                platz->second = std::move(v);
-            } else {
-                ergaenzen(platz->second, std::move(v));
-            }
+};
+
+void aufnehmen(Zusammenfuehrung& z, simdjson::dom::element dokument, std::string_view art) {
+    simdjson::dom::array eintraege;
+    if (dokument["entries"].get_array().get(eintraege)) return;
+    // Room for twice what is known so far: each rehash walks every node,
+    // and a later source rarely doubles the count again.
+    const std::size_t bekannt = z.karte.size() + eintraege.size();
+    if (bekannt > z.karte.bucket_count() * z.karte.max_load_factor()) z.karte.reserve(2 * bekannt);
+    if (bekannt > z.reihenfolge.capacity()) z.reihenfolge.reserve(2 * bekannt);
+    for (simdjson::dom::element e : eintraege) {
+        std::optional<Video> v = video_aus_eintrag(e, art);
+        if (!v) continue;
+        auto [platz, neu] = z.karte.try_emplace(v->id);
+        if (neu) {
+            z.reihenfolge.push_back(v->id);
+            platz->second = std::move(*v);
+        } else {
+            ergaenzen(platz->second, std::move(*v));
         }
-    return videos_in_reihenfolge(reihenfolge, karte);
+    }
 }
 
 std::uint64_t jetzt() {
@@ -91,10 +101,10 @@ std::vector<Video> videos_in_reihenfolge(const std::vector<std::string>& reihenf
     std::vector<Video> videos;
     videos.reserve(reihenfolge.size());
     for (const std::string& id : reihenfolge) {
-        auto platz = karte.find(id);
-        if (platz == karte.end()) continue;
-        videos.push_back(std::move(platz->second));
-        karte.erase(platz);
+        // Taken out by key: one walk of the bucket (find and then erase walk it twice).
+        auto knoten = karte.extract(id);
+        if (knoten.empty()) continue;
+        videos.push_back(std::move(knoten.mapped()));
     }
     return videos;
 }
@@ -103,9 +113,15 @@ Ergebnis<Kanal> kanal_zusammenstellen(const Abfrage& abfrage, bool angemeldet,
                                       const std::string& adresse) {
     Kanal k;
     k.adresse = adresse;
-    // One parser for all five documents: its buffers are allocated once.
-    simdjson::dom::parser leser;
-    std::vector<std::vector<Video>> quellen;
+    // One parser per thread of the blocking pool, for all documents of every
+    // listing that runs there: a fresh parser pays the page faults of its
+    // buffers anew on each listing (for 20,000 videos about as much as the
+    // parse itself). The cost is memory: the thread keeps the buffers of its
+    // largest document so far; after the 15 MB tab of a 20,000-video channel
+    // about 45 MB stay resident until the program ends. Listings that run
+    // side by side are on different threads and so never share it.
+    thread_local simdjson::dom::parser leser;
+    Zusammenfuehrung videos;
     std::optional<std::string> erster_fehler;
 
     for (const Reiter& r : reiter) {
@@ -116,7 +132,7 @@ Ergebnis<Kanal> kanal_zusammenstellen(const Abfrage& abfrage, bool angemeldet,
             continue;
         }
         if (k.name.empty()) namen_uebernehmen(*antwort, k.name, k.kanal_id);
-        quellen.push_back(videos_aus_json(*antwort, r.art));
+        aufnehmen(videos, *antwort, r.art);
     }
     if (k.kanal_id.empty())
         return Ergebnis<Kanal>::falsch(erster_fehler.value_or("Kanal nicht gefunden"));
@@ -126,7 +142,7 @@ Ergebnis<Kanal> kanal_zusammenstellen(const Abfrage& abfrage, bool angemeldet,
         if (!antwort)
             k.hinweise.push_back("Uploads: " + antwort.fehler);
         else
-            quellen.push_back(videos_aus_json(*antwort, "uploads"));
+            aufnehmen(videos, *antwort, "uploads");
     }
 
     if (auto antwort = abfrage(leser, adresse + "/playlists"); !antwort) {
@@ -138,7 +154,7 @@ Ergebnis<Kanal> kanal_zusammenstellen(const Abfrage& abfrage, bool angemeldet,
                 if (auto l = liste_aus_eintrag(e)) k.listen.push_back(std::move(*l));
     }
 
-    k.videos = zusammenfuehren(quellen);
+    k.videos = videos_in_reihenfolge(videos.reihenfolge, videos.karte);
     k.abgerufen = jetzt();
     return Ergebnis<Kanal>::ok(std::move(k));
 }

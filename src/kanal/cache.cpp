@@ -41,6 +41,16 @@ std::optional<Kanal> cache_lesen(const std::filesystem::path& pfad) {
     return std::move(*kanal.wert);
 }
 
+std::optional<std::string> cache_antwort(const std::filesystem::path& pfad, std::string_view adresse) {
+    auto datei = system::datei_zum_lesen(pfad);
+    if (!datei) return std::nullopt;
+    std::string text = system::alles_lesen(datei->fd);
+    if (in_eigener_form(text, adresse)) return text;
+    auto kanal = kanal_deserialisieren(text);
+    if (!kanal || kanal->adresse != adresse) return std::nullopt;
+    return kanal_serialisieren(*kanal);
+}
+
 namespace {
 
 // Two listings of one channel may write at once: each gets its own temporary name.

@@ -18,14 +18,36 @@ std::optional<std::string_view> text_feld(object o, std::string_view schluessel)
     return wert;
 }
 
-std::uint64_t dauer_aus(object o) {
-    element e;
-    if (o["duration"].get(e)) return 0;
+std::optional<std::string_view> text_aus(const std::optional<element>& e) {
+    std::string_view wert;
+    if (!e || e->get_string().get(wert)) return std::nullopt;
+    return wert;
+}
+
+// The keys of an entry that a Video is made from, each at its first
+// occurrence (as a lookup by key finds it); one pass over the entry instead
+// of one search per key, for entries of a dozen and more keys.
+struct Eintragsfelder {
+    std::optional<element> id;
+    std::optional<element> title;
+    std::optional<element> duration;
+    std::optional<element> upload_date;
+    std::optional<element> timestamp;
+    std::optional<element> availability;
+    std::optional<element> live_status;
+};
+
+void merken(std::optional<element>& platz, element wert) {
+    if (!platz) platz = wert;
+}
+
+std::uint64_t dauer_aus(const std::optional<element>& e) {
+    if (!e) return 0;
     double wert;
-    switch (e.type()) {
-        case element_type::INT64: wert = static_cast<double>(e.get_int64().value_unsafe()); break;
-        case element_type::UINT64: wert = static_cast<double>(e.get_uint64().value_unsafe()); break;
-        case element_type::DOUBLE: wert = e.get_double().value_unsafe(); break;
+    switch (e->type()) {
+        case element_type::INT64: wert = static_cast<double>(e->get_int64().value_unsafe()); break;
+        case element_type::UINT64: wert = static_cast<double>(e->get_uint64().value_unsafe()); break;
+        case element_type::DOUBLE: wert = e->get_double().value_unsafe(); break;
         default: return 0;
     }
     wert = std::round(wert);  // halves away from zero
@@ -40,10 +62,9 @@ bool nur_ziffern(std::string_view s) {
     return true;
 }
 
-std::string datum_aus(object o) {
-    element e;
-    if (!o["upload_date"].get(e) && e.is_string()) {
-        const std::string_view d = e.get_string().value_unsafe();
+std::string datum_aus(const Eintragsfelder& f) {
+    if (f.upload_date && f.upload_date->is_string()) {
+        const std::string_view d = f.upload_date->get_string().value_unsafe();
         if (d.size() != 8 || !nur_ziffern(d)) return "";
         std::string aus;
         aus.reserve(10);
@@ -51,22 +72,22 @@ std::string datum_aus(object o) {
         return aus;
     }
     // A uint64 timestamp is above the signed range and gives no date.
-    if (!o["timestamp"].get(e) && e.type() == element_type::INT64)
-        return datum_aus_zeitstempel(e.get_int64().value_unsafe());
+    if (f.timestamp && f.timestamp->type() == element_type::INT64)
+        return datum_aus_zeitstempel(f.timestamp->get_int64().value_unsafe());
     return "";
 }
 
-std::string_view sicht_aus(object o) {
-    const auto v = text_feld(o, "availability");
+std::string_view sicht_aus(const Eintragsfelder& f) {
+    const auto v = text_aus(f.availability);
     if (!v) return "";
     if (*v == "public" || *v == "unlisted" || *v == "private") return *v;
     if (*v == "needs_auth" || *v == "premium_only" || *v == "subscriber_only") return "private";
     return "";
 }
 
-std::string_view art_aus(object o, std::string_view art) {
+std::string_view art_aus(const Eintragsfelder& f, std::string_view art) {
     if (art != "uploads") return art;
-    const auto status = text_feld(o, "live_status");
+    const auto status = text_aus(f.live_status);
     if (status && (*status == "is_live" || *status == "was_live" || *status == "post_live"))
         return "live";
     return "video";
@@ -118,17 +139,33 @@ std::string datum_aus_zeitstempel(std::int64_t sekunden) {
 std::optional<Video> video_aus_eintrag(element eintrag, std::string_view art) {
     object o;
     if (eintrag.get_object().get(o)) return std::nullopt;
-    const auto id = text_feld(o, "id");
+    Eintragsfelder f;
+    for (auto [schluessel, w] : o) {
+        // By length first: most keys of an entry are none of these.
+        switch (schluessel.size()) {
+            case 2: if (schluessel == "id") merken(f.id, w); break;
+            case 5: if (schluessel == "title") merken(f.title, w); break;
+            case 8: if (schluessel == "duration") merken(f.duration, w); break;
+            case 9: if (schluessel == "timestamp") merken(f.timestamp, w); break;
+            case 11:
+                if (schluessel == "upload_date") merken(f.upload_date, w);
+                else if (schluessel == "live_status") merken(f.live_status, w);
+                break;
+            case 12: if (schluessel == "availability") merken(f.availability, w); break;
+            default: break;
+        }
+    }
+    const auto id = text_aus(f.id);
     if (!id || id->size() != 11) return std::nullopt;
-    const std::string_view titel = text_feld(o, "title").value_or("");
+    const std::string_view titel = text_aus(f.title).value_or("");
     if (titel == "[Private video]" || titel == "[Deleted video]") return std::nullopt;
     Video v;
     v.id = *id;
     v.titel = titel;
-    v.dauer = dauer_aus(o);
-    v.datum = datum_aus(o);
-    v.art = art_aus(o, art);
-    v.sicht = sicht_aus(o);
+    v.dauer = dauer_aus(f.duration);
+    v.datum = datum_aus(f);
+    v.art = art_aus(f, art);
+    v.sicht = sicht_aus(f);
     return v;
 }
 

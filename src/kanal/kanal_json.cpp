@@ -1,6 +1,8 @@
 #include "kanal/kanal_json.h"
 
 #include <charconv>
+#include <cstdint>
+#include <system_error>
 
 #include "json/leser.h"
 #include "json/schreiber.h"
@@ -108,6 +110,51 @@ void feld_schreiben(std::string& aus, const std::vector<T>& werte, F schreiben) 
     aus += ']';
 }
 
+// Reading back our own writing: a cursor over the text that only moves on
+// when the next bytes are exactly what kanal_schreiben puts there.
+struct Leser {
+    std::string_view text;
+    std::size_t pos = 0;
+    bool ok = true;
+
+    void wort(std::string_view w) {
+        if (ok && text.substr(pos).starts_with(w))
+            pos += w.size();
+        else
+            ok = false;
+    }
+    bool kommt(char c) const { return ok && pos < text.size() && text[pos] == c; }
+    void zeichenkette() {
+        if (!ok) return;
+        const std::size_t ende = json::eigene_zeichenkette(text, pos);
+        if (ende == std::string_view::npos) ok = false;
+        else pos = ende;
+    }
+    // Decimal digits as zahl_anhaengen writes them: no leading zero, within 64 bits.
+    void zahl() {
+        if (!ok) return;
+        std::uint64_t wert;
+        const char* anfang = text.data() + pos;
+        const auto [ende, fehler] = std::from_chars(anfang, text.data() + text.size(), wert);
+        if (fehler != std::errc{} || (*anfang == '0' && ende - anfang > 1)) ok = false;
+        else pos += static_cast<std::size_t>(ende - anfang);
+    }
+    template <class F>
+    void feld(F element) {
+        wort("[");
+        if (kommt(']')) {
+            ++pos;
+            return;
+        }
+        for (;;) {
+            element();
+            if (!kommt(',')) break;
+            ++pos;
+        }
+        wort("]");
+    }
+};
+
 }  // namespace
 
 std::string_view kanal_erwartet() { return kanal_satz.erwartet; }
@@ -133,11 +180,67 @@ void kanal_schreiben(std::string& aus, const Kanal& k) {
 }
 
 std::string kanal_serialisieren(const Kanal& kanal) {
+    // The keys, punctuation and numbers of a video take at most 100 bytes
+    // besides its strings: with those counted, only escapes can make the text
+    // grow beyond this (a growth step would copy the whole text once more).
+    std::size_t laenge = 256 + kanal.adresse.size() + kanal.name.size() + kanal.kanal_id.size();
+    for (const Video& v : kanal.videos)
+        laenge += 100 + v.id.size() + v.titel.size() + v.datum.size() + v.art.size() + v.sicht.size();
+    for (const Liste& l : kanal.listen) laenge += 64 + l.id.size() + l.titel.size();
+    for (const std::string& h : kanal.hinweise) laenge += 3 + h.size();
     std::string text;
-    // About 120 bytes per video; one growth step at most for long titles.
-    text.reserve(256 + kanal.videos.size() * 128 + kanal.listen.size() * 96);
+    text.reserve(laenge);
     kanal_schreiben(text, kanal);
     return text;
+}
+
+bool in_eigener_form(std::string_view text, std::string_view adresse) {
+    // Valid UTF-8 and the writer's exact grammar: such a text reads without
+    // error, and writing what it reads gives these very bytes again.
+    if (!simdjson::validate_utf8(text.data(), text.size())) return false;
+    std::string anfang = "{\"adresse\":";
+    json::zeichenkette_anhaengen(anfang, adresse);
+    Leser l{text};
+    l.wort(anfang);
+    l.wort(",\"name\":");
+    l.zeichenkette();
+    l.wort(",\"kanal_id\":");
+    l.zeichenkette();
+    l.wort(",\"abgerufen\":");
+    l.zahl();
+    l.wort(",\"videos\":");
+    l.feld([&] {
+        l.wort("{\"id\":");
+        l.zeichenkette();
+        l.wort(",\"titel\":");
+        l.zeichenkette();
+        l.wort(",\"dauer\":");
+        l.zahl();
+        l.wort(",\"datum\":");
+        l.zeichenkette();
+        l.wort(",\"art\":");
+        l.zeichenkette();
+        l.wort(",\"sicht\":");
+        l.zeichenkette();
+        l.wort("}");
+    });
+    l.wort(",\"listen\":");
+    l.feld([&] {
+        l.wort("{\"id\":");
+        l.zeichenkette();
+        l.wort(",\"titel\":");
+        l.zeichenkette();
+        l.wort(",\"anzahl\":");
+        if (l.kommt('n'))
+            l.wort("null");
+        else
+            l.zahl();
+        l.wort("}");
+    });
+    l.wort(",\"hinweise\":");
+    l.feld([&] { l.zeichenkette(); });
+    l.wort("}");
+    return l.ok && l.pos == text.size();
 }
 
 Ergebnis<Kanal> kanal_aus_element(simdjson::dom::element e) { return json::satz_lesen(e, kanal_satz); }

@@ -16,6 +16,12 @@ namespace zuvo::kanal {
 std::string kanal_serialisieren(const Kanal& kanal);
 void kanal_schreiben(std::string& ziel, const Kanal& kanal);
 
+// Whether `text` is byte for byte what kanal_serialisieren writes for a Kanal
+// with this `adresse`: then it is its own reply, without being read into
+// records. False for any other form of the same listing (white space, the
+// array form, other key orders or escapes), which must be read and written anew.
+bool in_eigener_form(std::string_view text, std::string_view adresse);
+
 // One whole document holding a Kanal in object or array form.
 Ergebnis<Kanal> kanal_deserialisieren(std::string_view text);
 Ergebnis<Kanal> kanal_aus_element(simdjson::dom::element e);

@@ -33,9 +33,9 @@ system::Startangaben yt_dlp_befehl(const std::filesystem::path& daten) {
     return befehl;
 }
 
-Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, std::string_view text) {
+Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, const std::string& text) {
     simdjson::dom::element wurzel;
-    auto fehler = leser.parse(text.data(), text.size()).get(wurzel);
+    auto fehler = leser.parse(text).get(wurzel);
     // "duration" takes any number: one beyond the parser's ranges must not
     // cost the whole listing. The parser keeps its own copy of the text.
     if (fehler == simdjson::NUMBER_ERROR)
@@ -47,7 +47,7 @@ Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, std
     return Ergebnis<simdjson::dom::element>::ok(wurzel);
 }
 
-Ergebnis<Dokument> antwort_lesen(std::string_view text) {
+Ergebnis<Dokument> antwort_lesen(const std::string& text) {
     Dokument d{std::make_unique<simdjson::dom::parser>(), {}};
     auto wurzel = antwort_lesen(*d.leser, text);
     if (!wurzel) return Ergebnis<Dokument>::falsch(std::move(wurzel.fehler));

@@ -27,10 +27,12 @@ struct Dokument {
 
 // One whole JSON document (white space around it allowed), or
 // "Antwort von yt-dlp nicht lesbar: …" with the reader's description.
-Ergebnis<Dokument> antwort_lesen(std::string_view text);
+Ergebnis<Dokument> antwort_lesen(const std::string& text);
 // The same with the caller's parser, which a listing of several documents
-// reuses; the element lives until that parser's next parse.
-Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, std::string_view text);
+// reuses; the element lives until that parser's next parse. A text with room
+// for the parser's padding behind its end is parsed where it stands, else
+// the parser copies it first.
+Ergebnis<simdjson::dom::element> antwort_lesen(simdjson::dom::parser& leser, const std::string& text);
 
 // Runs the flat JSON listing of `adresse` with `extra` after the fixed listing
 // arguments and waits for its end. Failures: the start error, the reduced

@@ -8,7 +8,6 @@
 #include "json/schreiber.h"
 #include "kanal/abruf.h"
 #include "kanal/anmeldung.h"
-#include "kanal/kanal_json.h"
 #include "kanal/kanal_laden.h"
 #include "main/befehlskoerper.h"
 
@@ -41,9 +40,7 @@ std::string anmeldetest_json(const kanal::AnmeldeTest& t) {
 }  // namespace
 
 Antwort befehl_kanal(Zustand& z, const std::string& eingabe, bool neu) {
-    auto kanal = kanal::kanal_laden(z, eingabe, neu);
-    if (!kanal) return Antwort::falsch(std::move(kanal.fehler));
-    return Antwort::ok(kanal::kanal_serialisieren(*kanal));
+    return kanal::kanal_laden(z, eingabe, neu);
 }
 
 Antwort befehl_liste(Zustand& z, const std::string& id) {

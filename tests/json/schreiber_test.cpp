@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace zuvo::json {
 namespace {
@@ -132,6 +133,107 @@ TEST(JsonSchreiber, SchluesselWerdenEscaped) {
     ganzzahl(s, 1);
     objekt_zu(s);
     EXPECT_EQ(s.aus, R"({"a\"b\n":1})");
+}
+
+}  // namespace
+}  // namespace zuvo::json
+
+namespace zuvo::json {
+namespace {
+
+// The escaping rule byte by byte, to check the word-wise search against.
+std::string einzeln_maskiert(std::string_view wert) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string aus = "\"";
+    for (char z : wert) {
+        const auto c = static_cast<unsigned char>(z);
+        if (c == '"') aus += "\\\"";
+        else if (c == '\\') aus += "\\\\";
+        else if (c == '\b') aus += "\\b";
+        else if (c == '\t') aus += "\\t";
+        else if (c == '\n') aus += "\\n";
+        else if (c == '\f') aus += "\\f";
+        else if (c == '\r') aus += "\\r";
+        else if (c < 0x20) aus += std::string("\\u00") + hex[c >> 4] + hex[c & 0xf];
+        else aus += z;
+    }
+    return aus + "\"";
+}
+
+TEST(JsonSchreiber, MaskiertJedesBesondereByteAnJederStelle) {
+    // Each byte that needs escaping, and its neighbours that do not, at every
+    // position of a string longer than two words, alone and after another.
+    const unsigned char besondere[] = {0x00, 0x01, 0x08, 0x0a, 0x1f, '"', '\\'};
+    const unsigned char harmlose[] = {0x20, 0x21, 0x5b, 0x5d, 0x7f, 0x80, 0xa2, 0xdc, 0xff};
+    for (unsigned char b : besondere)
+        for (std::size_t stelle = 0; stelle < 20; ++stelle) {
+            std::string wert(20, 'x');
+            wert[stelle] = static_cast<char>(b);
+            EXPECT_EQ(maskierung_suchen(wert, 0), stelle);
+            EXPECT_EQ(maskierung_suchen(wert, stelle), stelle);
+            EXPECT_EQ(maskierung_suchen(wert, stelle + 1), wert.size());
+            std::string text;
+            zeichenkette_anhaengen(text, wert);
+            EXPECT_EQ(text, einzeln_maskiert(wert)) << int(b) << " at " << stelle;
+            wert[(stelle + 9) % 20] = '\\';
+            text.clear();
+            zeichenkette_anhaengen(text, wert);
+            EXPECT_EQ(text, einzeln_maskiert(wert)) << int(b) << " at " << stelle;
+        }
+    for (unsigned char h : harmlose) {
+        const std::string wert(19, static_cast<char>(h));
+        EXPECT_EQ(maskierung_suchen(wert, 0), wert.size()) << int(h);
+        std::string text = "vorher";
+        zeichenkette_anhaengen(text, wert);
+        EXPECT_EQ(text, "vorher\"" + wert + "\"");
+    }
+}
+
+TEST(JsonSchreiber, EigeneZeichenketteErkenntNurDieEigeneForm) {
+    struct Fall {
+        std::string text;
+        bool eigen;
+    };
+    const Fall faelle[] = {
+        {R"("")", true},
+        {R"("abc")", true},
+        {R"("a\"b\\c")", true},
+        {R"("\b\t\n\f\r")", true},
+        {R"("\u0000\u0001\u000b\u001f")", true},
+        {"\"\xc3\xa4\"", true},
+        {R"("\/")", false},        // we leave the solidus as it is
+        {R"("\u00e4")", false},    // non-ASCII is written as itself
+        {R"("\u0041")", false},
+        {R"("\u000a")", false},    // has the short form \n
+        {R"("\u0009")", false},
+        {R"("\u001F")", false},    // upper-case hex
+        {R"("\u000B")", false},
+        {R"("\u0020")", false},
+        {R"("\u00")", false},
+        {R"("\x")", false},
+        {"\"a\tb\"", false},       // a raw control character
+        {"\"a\x01\"", false},
+        {R"("offen)", false},
+        {R"("offen\")", false},
+        {"abc", false},
+    };
+    for (const Fall& f : faelle) {
+        const std::string text = f.text + ",";
+        const std::size_t ende = eigene_zeichenkette(text, 0);
+        if (f.eigen)
+            EXPECT_EQ(ende, f.text.size()) << f.text;
+        else
+            EXPECT_EQ(ende, std::string_view::npos) << f.text;
+    }
+    EXPECT_EQ(eigene_zeichenkette(R"(x"ab")", 1), 5u);
+    EXPECT_EQ(eigene_zeichenkette(R"("ab")", 4), std::string_view::npos);
+    // Everything the writer writes is recognised, to its last byte.
+    for (unsigned c = 0; c < 256; ++c) {
+        const std::string wert = "ab" + std::string(1, static_cast<char>(c)) + "cdefghij";
+        std::string text;
+        zeichenkette_anhaengen(text, wert);
+        EXPECT_EQ(eigene_zeichenkette(text, 0), text.size()) << c;
+    }
 }
 
 }  // namespace

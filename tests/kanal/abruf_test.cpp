@@ -8,6 +8,7 @@
 #include "kanal/abruf.h"
 #include "kanal/anmeldung.h"
 #include "kanal/cache.h"
+#include "kanal/kanal_json.h"
 #include "kanal/kanal_laden.h"
 #include "main/einstellungen.h"
 #include "main/zustand.h"
@@ -272,7 +273,9 @@ TEST_F(KanalLaden, ListetSchreibtCacheUndDientDaraus) {
     ASSERT_TRUE(k) << k.fehler;
     EXPECT_EQ(gespeichert(), "@kanal/");
     EXPECT_TRUE(std::filesystem::exists(f.daten / "einstellungen.json"));
-    EXPECT_EQ(cache_lesen(f.daten / "listen" / "_kanal.json"), *k);
+    const auto im_cache = cache_lesen(f.daten / "listen" / "_kanal.json");
+    ASSERT_TRUE(im_cache);
+    EXPECT_EQ(kanal_serialisieren(*im_cache), *k);
     EXPECT_EQ(f.aufrufe().size(), 4u);
 
     // From the cache, even while the tools are missing; yt-dlp is not started.
@@ -311,8 +314,10 @@ TEST_F(KanalLaden, CacheEinerAnderenAdresseAntwortetNicht) {
     f.antworten({{B + "/videos", ok(reiter("AB", ""))}});
     auto k = kanal_laden(z, "@a_b", false);
     ASSERT_TRUE(k) << k.fehler;
-    EXPECT_EQ(k->adresse, B);
-    EXPECT_EQ(k->name, "AB");
+    const auto gelesen = kanal_deserialisieren(*k);
+    ASSERT_TRUE(gelesen) << gelesen.fehler;
+    EXPECT_EQ(gelesen->adresse, B);
+    EXPECT_EQ(gelesen->name, "AB");
     EXPECT_EQ(f.aufrufe().size(), 4u);
     EXPECT_EQ(cache_lesen(f.daten / "listen" / "_a_b.json")->adresse, B);
 }

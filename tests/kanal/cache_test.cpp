@@ -51,6 +51,39 @@ TEST_F(KanalCache, KaputteDateiIstKeinCache) {
     EXPECT_FALSE(cache_lesen(pfad));
 }
 
+TEST_F(KanalCache, AntwortAusDemCache) {
+    Kanal k;
+    k.adresse = "https://www.youtube.com/@k";
+    k.name = "\u00e4\x01";
+    k.videos = {{"abcdefghijk", "t \"x\"", 1, "", "video", ""}};
+    const auto pfad = cache_pfad(daten, k.adresse);
+    EXPECT_FALSE(cache_antwort(pfad, k.adresse));  // no file
+    cache_schreiben(pfad, k);
+    EXPECT_EQ(cache_antwort(pfad, k.adresse), kanal_serialisieren(k));
+    EXPECT_FALSE(cache_antwort(pfad, "https://www.youtube.com/@j"));
+
+    // Another form of the same listing is answered in ours.
+    const std::string eigen = kanal_serialisieren(k);
+    for (const std::string& anders : {" " + eigen + "\n", eigen.substr(0, 11) + " " + eigen.substr(11)}) {
+        roh(pfad, anders);
+        EXPECT_EQ(cache_antwort(pfad, k.adresse), eigen);
+        EXPECT_FALSE(cache_antwort(pfad, "https://www.youtube.com/@j"));
+    }
+    roh(pfad, R"(["https://www.youtube.com/@k","n","",3,[],[],["h"]])");
+    Kanal als_array;
+    als_array.adresse = k.adresse;
+    als_array.name = "n";
+    als_array.abgerufen = 3;
+    als_array.hinweise = {"h"};
+    EXPECT_EQ(cache_antwort(pfad, k.adresse), kanal_serialisieren(als_array));
+
+    // Broken files are no listing, in any form.
+    for (const std::string& kaputt : {eigen + "{}", eigen.substr(0, eigen.size() - 1), "\xef\xbb\xbf" + eigen}) {
+        roh(pfad, kaputt);
+        EXPECT_FALSE(cache_antwort(pfad, k.adresse));
+    }
+}
+
 TEST_F(KanalCache, SchreibfehlerWirdGeschluckt) {
     // `listen` is a file: nothing can be written and nothing is thrown.
     roh(daten / "listen", "");

@@ -1,6 +1,7 @@
 // The work of a channel listing after yt-dlp has answered (parse, convert,
-// merge, cache write), and serving the cache (read, reply text), each side by
-// side with python3's json.loads of the same documents. Best of several runs.
+// merge, cache write), and serving the cache (read, reply text, as the channel
+// command does), each side by side with python3's json.loads of the same
+// documents. Best of several runs.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -126,8 +127,7 @@ int main() {
 
     std::size_t antwort_bytes = 0;
     const double unser_cache = bestes_ms([&] {
-        auto k = cache_lesen(cache);
-        antwort_bytes = kanal_serialisieren(*k).size();
+        antwort_bytes = cache_antwort(cache, A)->size();
     }, 30);
     const double py_cache = python_ms({cache}, 30);
 

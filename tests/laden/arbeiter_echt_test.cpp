@@ -181,7 +181,11 @@ TEST_F(LadenEchtesYtDlp, StoppToetetDenLaufendenDownload) {
     EXPECT_EQ(auftraege()[0].stand, "abgebrochen");
     // Nothing of yt-dlp's process group is left: no yt-dlp, no ffmpeg.
     EXPECT_TRUE(warten_bis([&] { return ::kill(-gruppe, 0) != 0 && errno == ESRCH; }, 10s));
-    for (const auto& e : fs::directory_iterator(z->einst.ziel)) ADD_FAILURE() << "left behind: " << e.path();
+    // Partial files and the thumbnail may stay (the next run resumes), but no finished file.
+    for (const auto& e : fs::directory_iterator(z->einst.ziel)) {
+        const std::string endung = e.path().extension().string();
+        EXPECT_TRUE(endung != ".mkv" && endung != ".mp4" && endung != ".m4a") << "finished: " << e.path();
+    }
 }
 
 }  // namespace
