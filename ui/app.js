@@ -803,6 +803,15 @@ function gefiltert() {
 // of the column: 2,000 image loads set up at once would cost more than the rows.
 const BILD_BEOBACHTER = new IntersectionObserver(bilderAdressieren, { root: $("liste"), rootMargin: "600px 0px" });
 
+// Only the rows of blocks with cells are watched (see zeilenBloecke): watching
+// all 2,000 rows costs the web view time in every frame.
+function bilderBeobachten(block) {
+  for (const z of block.children) {
+    const bild = z.children[1];
+    if (bild.tagName === "IMG" && !bild.hasAttribute("src")) BILD_BEOBACHTER.observe(z);
+  }
+}
+
 function bilderAdressieren(eintraege) {
   for (const e of eintraege) {
     if (!e.isIntersecting) continue;
@@ -869,7 +878,6 @@ function zeile(v) {
     z.classList.add("gewaehlt");
     box.checked = true;
   }
-  if (mitBild) BILD_BEOBACHTER.observe(z);
   titelFuellen(titel, v);
   tag.firstChild.data = datum(v.datum);
   dauerZelle.firstChild.data = laenge(v.dauer);
@@ -916,8 +924,6 @@ function zeileFuer(v) {
     const gewaehlt = AUSW.has(v.id);
     if (z.classList.contains("gewaehlt") !== gewaehlt) z.classList.toggle("gewaehlt", gewaehlt);
     z.firstElementChild.checked = gewaehlt;
-    const bild = z.children[1];
-    if (bild.tagName === "IMG" && !bild.hasAttribute("src")) BILD_BEOBACHTER.observe(z);
   } else {
     z = zeile(v);
   }
@@ -947,18 +953,63 @@ function willkommen() {
 }
 
 // Rows are drawn in blocks of this many: the layout skips a block out of sight
-// as a whole, which is far cheaper than skipping each of its rows.
-const BLOCKZEILEN = 100;
+// as a whole, which is far cheaper than skipping each of its rows, and the
+// blocks near the visible part, which are drawn in full, hold few rows.
+const BLOCKZEILEN = 25;
+
+// The height of a row and of the header row, for working out which blocks a
+// new table shows before it is laid out.
+const ZEILENHOEHE = 67;
+const KOPFHOEHE = 30;
+
+// Rows of a block far from the visible part of the column are drawn as empty
+// boxes of their height (class "weg"): the web view resolves the styles of
+// every element even in a part it does not lay out, and the cells of 2,000
+// rows cost it far more than the rows themselves. A block gets its cells when
+// it comes near the visible part; every row stays in the document and keeps
+// its place, so that scrolling and the row positions are as with all cells.
+const BLOCK_BEOBACHTER = new IntersectionObserver(bloeckeZeigen, { root: $("liste"), rootMargin: "800px 0px" });
+
+function bloeckeZeigen(eintraege) {
+  for (const e of eintraege) {
+    if (!e.isIntersecting) continue;
+    BLOCK_BEOBACHTER.unobserve(e.target);
+    e.target.classList.remove("weg");
+    bilderBeobachten(e.target);
+  }
+}
+
+// The scroll position of the column, kept as it changes: reading it while
+// drawing would force a layout of what was changed before.
+let LISTE_OBEN = 0;
+
+// Which blocks of a table of this many rows lie at or near the visible part of
+// the column, from the kept scroll position: a shorter table is scrolled no
+// further than its end. The window's height stands for the column's.
+function naheBloecke(bis) {
+  const sicht = window.innerHeight;
+  const rand = 800;
+  const oben = Math.max(0, Math.min(LISTE_OBEN, KOPFHOEHE + bis * ZEILENHOEHE + 200 - sicht));
+  const block = (y) => Math.floor((y - KOPFHOEHE) / (BLOCKZEILEN * ZEILENHOEHE));
+  return [block(oben - rand), block(oben + sicht + rand)];
+}
 
 // The rows of this render, in order, in blocks that add nothing to be seen.
 // A short last block says how many rows it holds, so that its size before
 // it is first laid out is that of its rows.
 function zeilenBloecke(teil, bis) {
-  for (let anfang = 0; anfang < bis; anfang += BLOCKZEILEN) {
+  const [erster, letzter] = naheBloecke(bis);
+  for (let anfang = 0, nr = 0; anfang < bis; anfang += BLOCKZEILEN, nr += 1) {
     const block = element("div", "block");
     const ende = Math.min(bis, anfang + BLOCKZEILEN);
     if (ende - anfang < BLOCKZEILEN) block.style.setProperty("--zeilen", String(ende - anfang));
     for (let i = anfang; i < ende; i += 1) block.append(zeileFuer(angezeigt[i]));
+    if (nr < erster || nr > letzter) {
+      block.className = "block weg";
+      BLOCK_BEOBACHTER.observe(block);
+    } else {
+      bilderBeobachten(block);
+    }
     teil.append(block);
   }
 }
@@ -972,6 +1023,7 @@ function zeige() {
     return;
   }
   BILD_BEOBACHTER.disconnect();
+  BLOCK_BEOBACHTER.disconnect();
   angezeigt = ordnen(gefiltert(), filter.sort);
   const teil = document.createDocumentFragment();
   teil.append(kopfzeile(angezeigt));
@@ -1081,6 +1133,7 @@ function bedienung() {
   });
   $("gruppen").addEventListener("click", gruppeGeklickt);
   $("liste").addEventListener("click", zeileUmschalten);
+  $("liste").addEventListener("scroll", () => { LISTE_OBEN = $("liste").scrollTop; }, { passive: true });
   $("balle").addEventListener("click", alleAnhaken);
   $("bkeine").addEventListener("click", auswahlLeeren);
   $("blad").addEventListener("click", herunterladen);

@@ -138,6 +138,49 @@ test("a long table: header first, the rows in order, the mehr row last; scrolled
   assert.deepEqual(await seite.page.evaluate(() => [...AUSW.keys()]), [ziel]);
 });
 
+test("rows far down the column get their cells when they come near the visible part, in place; a redraw draws the rows in sight at once", async (t) => {
+  const seite = await mitKanal(t, kanal(vieleVideos()));
+  // a row: whether its title cell is drawn, its height and its place in the column
+  const zeile = (nr) => seite.page.evaluate((nr) => {
+    const liste = $("liste");
+    const z = document.querySelectorAll(".zeile")[nr];
+    const r = z.getBoundingClientRect();
+    return { zellen: z.children[2].getClientRects().length > 0, hoehe: Math.round(r.height),
+      lage: Math.round(r.top - liste.getBoundingClientRect().top + liste.scrollTop) };
+  }, nr);
+  const oben = await zeile(5);
+  const fern = await zeile(1500);
+  assert.deepEqual([oben.zellen, oben.hoehe, fern.zellen, fern.hoehe], [true, 67, false, 67]);
+  assert.equal(await seite.page.evaluate(() => document.querySelectorAll(".zeile").length), 2000);
+  // scrolled there: the row gets its cells where it was, can be seen and clicked
+  await seite.page.evaluate((lage) => { $("liste").scrollTop = lage - 200; }, fern.lage);
+  await seite.page.waitForFunction(() => document.querySelectorAll(".zeile")[1500].children[2].getClientRects().length > 0);
+  assert.deepEqual(await zeile(1500), { ...fern, zellen: true });
+  const getroffen = await seite.page.evaluate(() => {
+    const z = document.querySelectorAll(".zeile")[1500];
+    const r = z.children[2].getBoundingClientRect();
+    return document.elementFromPoint(r.left + 5, r.top + r.height / 2)?.closest(".zeile") === z;
+  });
+  assert.equal(getroffen, true);
+  // a new sort, and a filter that leaves a shorter table: the rows in sight
+  // have their cells before the next frame
+  for (const [feld, wert] of [["sort", "titel"], ["art", "live"], ["art", "alle"]]) {
+    const gezeichnet = await seite.page.evaluate(([feld, wert]) => {
+      document.querySelector(`#${feld} [data-v=${wert}]`).click();
+      const r = $("liste").getBoundingClientRect();
+      const punkte = [r.top + 80, r.top + r.height / 2, r.bottom - 100];
+      return punkte.map((y) => {
+        const block = [...document.querySelectorAll("#liste .block")].find((b) => {
+          const rb = b.getBoundingClientRect();
+          return rb.top <= y && rb.bottom > y;
+        });
+        return block ? [...block.children].every((z) => z.children[2].getClientRects().length > 0) : null;
+      });
+    }, [feld, wert]);
+    assert.ok(gezeichnet.some((x) => x === true) && !gezeichnet.includes(false), `${feld} ${wert}: ${gezeichnet}`);
+  }
+});
+
 test("the three sorts: stable, natural title order, undated last for neu and first for alt", async (t) => {
   const videos = [
     video("a0000000001", "Folge 10", { datum: "2024-05-01" }),
