@@ -44,40 +44,33 @@ void namen_uebernehmen(simdjson::dom::element dokument, std::string& name, std::
     kanal_id = !o["channel_id"].get(e) ? text_oder_leer(e) : "";
 }
 
-// A later sighting fills what the first one lacks; id and titel stay.
-void ergaenzen(Video& erstes, Video&& spaeteres) {
-    if (erstes.art == "video" && spaeteres.art != "video") erstes.art = std::move(spaeteres.art);
-    if (erstes.sicht.empty()) erstes.sicht = std::move(spaeteres.sicht);
-    if (erstes.datum.empty()) erstes.datum = std::move(spaeteres.datum);
-    if (erstes.dauer == 0) erstes.dauer = spaeteres.dauer;
-}
-
 // The merge of all sources, fed source by source in their order as each
-// document arrives: the entries go straight into the map, without a list of
-// Video per source in between (for 20,000 videos that list alone is megabytes
-// of memory written once and moved again).
+// document arrives: each entry is converted straight into its slot of the map
+// when new, or only for what it completes when seen before; there is no list
+// of Video per source in between (for 20,000 videos that list alone is
+// megabytes of memory written once and moved again).
 struct Zusammenfuehrung {
-    std::unordered_map<std::string, Video> karte;
+    Videokarte karte;
     std::vector<std::string> reihenfolge;
 };
 
 void aufnehmen(Zusammenfuehrung& z, simdjson::dom::element dokument, std::string_view art) {
     simdjson::dom::array eintraege;
     if (dokument["entries"].get_array().get(eintraege)) return;
-    // Room for twice what is known so far: each rehash walks every node,
+    // Room for twice what is known so far: each growth moves every video,
     // and a later source rarely doubles the count again.
-    const std::size_t bekannt = z.karte.size() + eintraege.size();
-    if (bekannt > z.karte.bucket_count() * z.karte.max_load_factor()) z.karte.reserve(2 * bekannt);
+    const std::size_t bekannt = z.karte.werte.size() + eintraege.size();
+    if (bekannt > z.karte.werte.capacity()) videokarte_reservieren(z.karte, 2 * bekannt);
     if (bekannt > z.reihenfolge.capacity()) z.reihenfolge.reserve(2 * bekannt);
     for (simdjson::dom::element e : eintraege) {
-        std::optional<Video> v = video_aus_eintrag(e, art);
+        const std::optional<Videoeintrag> v = videoeintrag_lesen(e);
         if (!v) continue;
-        auto [platz, neu] = z.karte.try_emplace(v->id);
+        auto [platz, neu] = video_platz(z.karte, v->id);
         if (neu) {
-            z.reihenfolge.push_back(v->id);
-            platz->second = std::move(*v);
+            z.reihenfolge.emplace_back(v->id);
+            video_fuellen(*v, art, *platz);
         } else {
-            ergaenzen(platz->second, std::move(*v));
+            video_ergaenzen(*platz, *v, art);
         }
     }
 }
@@ -96,16 +89,11 @@ Abfrage abfrage_fuer(const std::filesystem::path& daten, const std::vector<std::
 
 }  // namespace
 
-std::vector<Video> videos_in_reihenfolge(const std::vector<std::string>& reihenfolge,
-                                         std::unordered_map<std::string, Video>& karte) {
+std::vector<Video> videos_in_reihenfolge(const std::vector<std::string>& reihenfolge, Videokarte& karte) {
     std::vector<Video> videos;
     videos.reserve(reihenfolge.size());
-    for (const std::string& id : reihenfolge) {
-        // Taken out by key: one walk of the bucket (find and then erase walk it twice).
-        auto knoten = karte.extract(id);
-        if (knoten.empty()) continue;
-        videos.push_back(std::move(knoten.mapped()));
-    }
+    for (const std::string& id : reihenfolge)
+        if (Video* v = video_entnehmen(karte, id)) videos.push_back(std::move(*v));
     return videos;
 }
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "kanal/kanal.h"
+#include "kanal/videokarte.h"
 #include "kanal/yt_dlp.h"
 #include "system/ergebnis.h"
 
@@ -33,7 +33,6 @@ Ergebnis<std::vector<std::string>> playlist_abrufen(const std::filesystem::path&
                                                     const std::string& id);
 
 // Each id of `reihenfolge` in turn, moved out of `karte`; ids not in it are passed over.
-std::vector<Video> videos_in_reihenfolge(const std::vector<std::string>& reihenfolge,
-                                         std::unordered_map<std::string, Video>& karte);
+std::vector<Video> videos_in_reihenfolge(const std::vector<std::string>& reihenfolge, Videokarte& karte);
 
 }  // namespace zuvo::kanal

@@ -24,19 +24,7 @@ std::optional<std::string_view> text_aus(const std::optional<element>& e) {
     return wert;
 }
 
-// The keys of an entry that a Video is made from, each at its first
-// occurrence (as a lookup by key finds it); one pass over the entry instead
-// of one search per key, for entries of a dozen and more keys.
-struct Eintragsfelder {
-    std::optional<element> id;
-    std::optional<element> title;
-    std::optional<element> duration;
-    std::optional<element> upload_date;
-    std::optional<element> timestamp;
-    std::optional<element> availability;
-    std::optional<element> live_status;
-};
-
+// Each key at its first occurrence, as a lookup by key finds it.
 void merken(std::optional<element>& platz, element wert) {
     if (!platz) platz = wert;
 }
@@ -62,7 +50,7 @@ bool nur_ziffern(std::string_view s) {
     return true;
 }
 
-std::string datum_aus(const Eintragsfelder& f) {
+std::string datum_aus(const Videoeintrag& f) {
     if (f.upload_date && f.upload_date->is_string()) {
         const std::string_view d = f.upload_date->get_string().value_unsafe();
         if (d.size() != 8 || !nur_ziffern(d)) return "";
@@ -77,7 +65,7 @@ std::string datum_aus(const Eintragsfelder& f) {
     return "";
 }
 
-std::string_view sicht_aus(const Eintragsfelder& f) {
+std::string_view sicht_aus(const Videoeintrag& f) {
     const auto v = text_aus(f.availability);
     if (!v) return "";
     if (*v == "public" || *v == "unlisted" || *v == "private") return *v;
@@ -85,7 +73,7 @@ std::string_view sicht_aus(const Eintragsfelder& f) {
     return "";
 }
 
-std::string_view art_aus(const Eintragsfelder& f, std::string_view art) {
+std::string_view art_aus(const Videoeintrag& f, std::string_view art) {
     if (art != "uploads") return art;
     const auto status = text_aus(f.live_status);
     if (status && (*status == "is_live" || *status == "was_live" || *status == "post_live"))
@@ -136,15 +124,18 @@ std::string datum_aus_zeitstempel(std::int64_t sekunden) {
     return aus;
 }
 
-std::optional<Video> video_aus_eintrag(element eintrag, std::string_view art) {
+std::optional<Videoeintrag> videoeintrag_lesen(element eintrag) {
     object o;
     if (eintrag.get_object().get(o)) return std::nullopt;
-    Eintragsfelder f;
+    // One pass over the entry instead of one search per key, for entries of
+    // a dozen and more keys.
+    std::optional<element> id, title;
+    Videoeintrag f;
     for (auto [schluessel, w] : o) {
         // By length first: most keys of an entry are none of these.
         switch (schluessel.size()) {
-            case 2: if (schluessel == "id") merken(f.id, w); break;
-            case 5: if (schluessel == "title") merken(f.title, w); break;
+            case 2: if (schluessel == "id") merken(id, w); break;
+            case 5: if (schluessel == "title") merken(title, w); break;
             case 8: if (schluessel == "duration") merken(f.duration, w); break;
             case 9: if (schluessel == "timestamp") merken(f.timestamp, w); break;
             case 11:
@@ -155,17 +146,36 @@ std::optional<Video> video_aus_eintrag(element eintrag, std::string_view art) {
             default: break;
         }
     }
-    const auto id = text_aus(f.id);
-    if (!id || id->size() != 11) return std::nullopt;
-    const std::string_view titel = text_aus(f.title).value_or("");
-    if (titel == "[Private video]" || titel == "[Deleted video]") return std::nullopt;
+    const auto id_text = text_aus(id);
+    if (!id_text || id_text->size() != 11) return std::nullopt;
+    f.id = *id_text;
+    f.titel = text_aus(title).value_or("");
+    if (f.titel == "[Private video]" || f.titel == "[Deleted video]") return std::nullopt;
+    return f;
+}
+
+void video_fuellen(const Videoeintrag& e, std::string_view art, Video& v) {
+    v.titel = e.titel;
+    v.dauer = dauer_aus(e.duration);
+    v.datum = datum_aus(e);
+    v.art = art_aus(e, art);
+    v.sicht = sicht_aus(e);
+}
+
+void video_ergaenzen(Video& erstes, const Videoeintrag& spaeteres, std::string_view art) {
+    if (erstes.art == "video")
+        if (const std::string_view a = art_aus(spaeteres, art); a != "video") erstes.art = a;
+    if (erstes.sicht.empty()) erstes.sicht = sicht_aus(spaeteres);
+    if (erstes.datum.empty()) erstes.datum = datum_aus(spaeteres);
+    if (erstes.dauer == 0) erstes.dauer = dauer_aus(spaeteres.duration);
+}
+
+std::optional<Video> video_aus_eintrag(element eintrag, std::string_view art) {
+    const auto e = videoeintrag_lesen(eintrag);
+    if (!e) return std::nullopt;
     Video v;
-    v.id = *id;
-    v.titel = titel;
-    v.dauer = dauer_aus(f.duration);
-    v.datum = datum_aus(f);
-    v.art = art_aus(f, art);
-    v.sicht = sicht_aus(f);
+    v.id = e->id;
+    video_fuellen(*e, art, v);
     return v;
 }
 

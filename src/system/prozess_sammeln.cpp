@@ -2,6 +2,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <simdjson.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -10,6 +13,15 @@
 
 namespace zuvo::system {
 namespace {
+
+// Appends with room to spare behind the end: the JSON reader needs its
+// padding there to read a whole output where it stands, and would copy it
+// otherwise (for a channel listing some 15 MB). Grows by doubling, as append does.
+void anhaengen(std::string& ziel, const char* daten, std::size_t n) {
+    const std::size_t noetig = ziel.size() + n + simdjson::SIMDJSON_PADDING;
+    if (noetig > ziel.capacity()) ziel.reserve(std::max(noetig, 2 * ziel.capacity()));
+    ziel.append(daten, n);
+}
 
 // Reads both pipes as data comes, so that a child that fills one of them
 // while we would wait on the other cannot stall. Gives 0 or the errno.
@@ -35,7 +47,7 @@ int beide_leeren(Prozess& p, Lauf& lauf) {
                 fds[i].fd = -1;
                 continue;
             }
-            ziele[i]->append(stueck, static_cast<std::size_t>(n));
+            anhaengen(*ziele[i], stueck, static_cast<std::size_t>(n));
         }
     }
     return 0;

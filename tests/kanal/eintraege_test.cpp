@@ -136,5 +136,42 @@ TEST(KanalEintraege, Playlists) {
     EXPECT_EQ(liste(R"({"id":"PLa","playlist_count":18446744073709551615})")->anzahl, UINT64_MAX);
 }
 
+// A later sighting completed into the first, as the channel merge does it.
+Video ergaenzt(Video erstes, const std::string& json, std::string_view art) {
+    simdjson::dom::parser p;
+    const auto e = videoeintrag_lesen(p.parse(json).value());
+    EXPECT_TRUE(e);
+    if (e) video_ergaenzen(erstes, *e, art);
+    return erstes;
+}
+
+TEST(KanalEintraege, ErgaenzenFuelltNurWasFehlt) {
+    Video leer{"abcdefghijk", "Erster", 0, "", "video", ""};
+    const std::string spaeter = R"({"id":"abcdefghijk","title":"Zweiter","duration":61.5,"upload_date":"20240131",)"
+                                R"("availability":"needs_auth","live_status":"was_live"})";
+    EXPECT_EQ(ergaenzt(leer, spaeter, "uploads"), (Video{"abcdefghijk", "Erster", 62, "2024-01-31", "live", "private"}));
+    EXPECT_EQ(ergaenzt(leer, spaeter, "short"), (Video{"abcdefghijk", "Erster", 62, "2024-01-31", "short", "private"}));
+    EXPECT_EQ(ergaenzt(leer, spaeter, "video"), (Video{"abcdefghijk", "Erster", 62, "2024-01-31", "video", "private"}));
+    const Video voll{"abcdefghijk", "Erster", 5, "2000-01-01", "live", "public"};
+    EXPECT_EQ(ergaenzt(voll, spaeter, "short"), voll);
+    // A later sighting without the fields leaves the gaps as they are.
+    EXPECT_EQ(ergaenzt(leer, R"({"id":"abcdefghijk"})", "uploads"), leer);
+}
+
+TEST(KanalEintraege, EintragLesenWieVideoAusEintrag) {
+    simdjson::dom::parser p;
+    EXPECT_FALSE(videoeintrag_lesen(p.parse(std::string(R"({"id":"abcdefghij"})")).value()));
+    EXPECT_FALSE(videoeintrag_lesen(p.parse(std::string(R"({"id":"abcdefghijk","title":"[Private video]"})")).value()));
+    EXPECT_FALSE(videoeintrag_lesen(p.parse(std::string(R"([1])")).value()));
+    const auto e = videoeintrag_lesen(p.parse(std::string(R"({"id":"abcdefghijk","title":"T","id":"zzzzzzzzzzzz"})")).value());
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->id, "abcdefghijk");
+    EXPECT_EQ(e->titel, "T");
+    Video v;
+    v.id = e->id;
+    video_fuellen(*e, "live", v);
+    EXPECT_EQ(v, (Video{"abcdefghijk", "T", 0, "", "live", ""}));
+}
+
 }  // namespace
 }  // namespace zuvo::kanal

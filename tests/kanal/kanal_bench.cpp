@@ -105,6 +105,9 @@ int main() {
         {A + "/shorts", reiter(15000, 20000, "Shorts")},
         {A + "/playlists", playlists(300)},
     };
+    // Shaped like the program's own yt-dlp output, which is collected with
+    // room for the parser's padding behind its end.
+    for (auto& [adresse, text] : antworten) text.reserve(text.size() + simdjson::SIMDJSON_PADDING);
     std::vector<std::filesystem::path> dateien;
     std::size_t bytes = 0;
     int n = 0;

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 #include <chrono>
 #include <cstdio>
@@ -176,6 +177,27 @@ TEST(SystemProzess, GrosseAusgabenAufBeidenRohrenStauenNicht) {
     EXPECT_TRUE(l.ausgabe == aus);
     EXPECT_EQ(l.fehler.size(), feh.size());
     EXPECT_TRUE(l.fehler == feh);
+}
+
+// The JSON reader reads a child's output where it stands only with its
+// padding free behind the end; small, large and empty outputs all keep it.
+TEST(SystemProzess, AusgabenHabenRaumFuerDieLeserpolsterung) {
+    for (const int laenge : {0, 1, 100, 65536, 65537, 3 * 65536 + 5, 5 * 1000 * 1000}) {
+        // Not through laufen: its copy would keep no room.
+        const auto gesammelt = ausfuehren_und_sammeln(python(
+            "import sys\n"
+            "sys.stdout.buffer.write(b'x' * " + std::to_string(laenge) + ")\n"
+            "sys.stderr.buffer.write(b'y' * " + std::to_string(laenge) + ")\n"));
+        ASSERT_TRUE(gesammelt) << gesammelt.fehler;
+        const Lauf& l = *gesammelt;
+        EXPECT_EQ(l.code, 0);
+        EXPECT_EQ(l.ausgabe, std::string(static_cast<std::size_t>(laenge), 'x'));
+        EXPECT_EQ(l.fehler, std::string(static_cast<std::size_t>(laenge), 'y'));
+        if (laenge > 0) {
+            EXPECT_GE(l.ausgabe.capacity() - l.ausgabe.size(), simdjson::SIMDJSON_PADDING) << laenge;
+            EXPECT_GE(l.fehler.capacity() - l.fehler.size(), simdjson::SIMDJSON_PADDING) << laenge;
+        }
+    }
 }
 
 TEST(SystemProzess, FehlendesProgrammScheitertBeimStart) {
