@@ -1,5 +1,6 @@
 // The window: GTK start, the one configured window with its web view, its
 // events and the event loop.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -82,8 +83,21 @@ gboolean entscheiden(WebKitWebView*, WebKitPolicyDecision* entscheidung,
 
 GtkWidget* kein_neues_fenster(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
 
+gboolean speicher_zurueckgeben(gpointer) {
+    malloc_trim(0);
+    return G_SOURCE_REMOVE;
+}
+
 void laden_geaendert(WebKitWebView*, WebKitLoadEvent ereignis, gpointer daten) {
     if (ereignis == WEBKIT_LOAD_STARTED) bruecke_seite_neu(*static_cast<App*>(daten));
+    // Start-up leaves freed memory in the heap and in the arenas of threads that
+    // have ended; once the page's first commands are through, it goes back to
+    // the system.
+    static bool zurueckgegeben = false;
+    if (ereignis == WEBKIT_LOAD_FINISHED && !zurueckgegeben) {
+        zurueckgegeben = true;
+        g_timeout_add_seconds_full(G_PRIORITY_LOW, 1, speicher_zurueckgeben, nullptr, nullptr);
+    }
 }
 
 #ifdef ZUVO_TESTBUILD

@@ -1,5 +1,6 @@
 #include "huelle/laufzeit.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -32,20 +33,27 @@ std::string ausnahme_text(const std::string& name, std::exception_ptr e) {
     }
 }
 
-// The fixed worker threads of the fire-and-forget tasks.
+// The workers of the fire-and-forget tasks: started one at a time when a task
+// finds none idle. Each thread that allocates gets its own malloc arena, and
+// at idle most of a pool started in full would hold memory for nothing. The
+// cap is generous because a task waits for its blocking work on its worker:
+// long listings and a set-up must not hold up a quick command.
 struct Werkbank {
     std::mutex sperre;
     std::condition_variable signal;
     std::deque<Auftrag> schlange;
     std::vector<std::thread> faeden;
-    bool gestartet = false, ende = false;
+    std::size_t wartend = 0;  // workers waiting for a task
+    bool ende = false;
 
     void schleife() {
         for (;;) {
             Auftrag a;
             {
                 std::unique_lock l(sperre);
+                ++wartend;
                 signal.wait(l, [&] { return ende || !schlange.empty(); });
+                --wartend;
                 if (schlange.empty()) return;
                 a = std::move(schlange.front());
                 schlange.pop_front();
@@ -59,17 +67,18 @@ struct Werkbank {
         }
     }
 
-    // Called with the lock held.
-    void starten() {
-        gestartet = true;
-        unsigned anzahl = std::max(2u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < anzahl; ++i) {
+    // Called with the lock held, after a task was queued. False when there is
+    // no worker at all; otherwise the task runs once one is free.
+    bool arbeiter_sichern() {
+        const std::size_t obergrenze = std::max(16u, std::thread::hardware_concurrency());
+        if (schlange.size() > wartend && faeden.size() < obergrenze) {
             try {
                 faeden.emplace_back([this] { schleife(); });
             } catch (const std::system_error&) {
-                break;
+                // The workers already there take the task in turn.
             }
         }
+        return !faeden.empty();
     }
 
     ~Werkbank() {
@@ -152,9 +161,11 @@ bool aufgabe_starten(std::string name, std::function<void()> aufgabe) {
     Werkbank& w = werkbank();
     {
         std::lock_guard l(w.sperre);
-        if (!w.gestartet) w.starten();
-        if (w.faeden.empty()) return false;
         w.schlange.push_back({std::move(name), std::move(aufgabe)});
+        if (!w.arbeiter_sichern()) {
+            w.schlange.pop_back();
+            return false;
+        }
     }
     w.signal.notify_one();
     return true;
