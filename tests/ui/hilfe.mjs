@@ -1,10 +1,11 @@
 // Test harness for the page: serves ui/ under the page's content-security policy,
-// drives Debian's chromium and puts a recording fake of the shell's global object
-// in the page. Every CSP violation, console error, page error and request to a
-// foreign origin counts as a fault and fails the page's test when it closes.
+// drives Debian's chromium and puts the shell's own bridge script in the page, over
+// a recording fake of the WebKit message handler it talks to. Every CSP violation,
+// console error, page error and request to a foreign origin counts as a fault and
+// fails the page's test when it closes.
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
-import { createHash } from "node:crypto";
+import { createHash, randomBytes } from "node:crypto";
 import { execFileSync } from "node:child_process";
 import { join, normalize, extname, sep } from "node:path";
 import assert from "node:assert/strict";
@@ -14,54 +15,67 @@ import { schriftBereitstellen } from "./schrift.mjs";
 export const UI = join(import.meta.dirname, "..", "..", "ui");
 export const BILDER_HOST = "https://i.ytimg.com";
 
-// The fake shell object. Calls go to the test through the binding __zuvoTestRuf;
-// a rejection arrives as a plain string, as from the real shell. __zuvoTest holds
-// the hooks the harness uses (pending calls, emitting events).
-export const FAKE_SKRIPT = `(() => {
+// As in the shell: a fresh mark per run, put into the script in place of its placeholder.
+const MARKE = randomBytes(32).toString("hex");
+export const BRUECKE_SKRIPT = (await readFile(join(import.meta.dirname, "..", "..", "src", "huelle", "bruecke.js"), "utf8"))
+  .replace("@MARKE@", MARKE);
+
+// The fake message handler under the bridge. It takes the bridge's messages
+// [mark, command, JSON text, bytes] apart and hands each call to the test through
+// the binding __zuvoTestRuf, recorded as { befehl, argumente? }, the helpers under
+// "dialog.open" and "opener.openPath" with their one argument, a listen as
+// { befehl: "listen", argumente: name, mitschrift: true }. The shell cannot tell
+// invoke(b) from invoke(b, {}), so the record holds no arguments for either.
+// As WebKit's handler it resolves with the reply's JSON text and rejects with an
+// Error; as the shell it answers listen and unlisten itself. __zuvoTest.offen()
+// counts the calls not yet answered.
+export const TRANSPORT_SKRIPT = `(() => {
   "use strict";
+  const MARKE = "${MARKE}";
   const ruf = (aufruf) => window.__zuvoTestRuf(aufruf);
   const fehler = (text) => window.__zuvoTestFehler(text);
-  const hoerer = new Map();
+  const HELFER = { "plugin:dialog|open": ["dialog.open", "options"], "plugin:opener|open_path": ["opener.openPath", "path"] };
   let offen = 0;
-  let naechste = 0;
-  function antwort(aufruf) {
-    offen += 1;
-    return new Promise((erfuellen, ablehnen) => {
-      ruf(aufruf).then((a) => {
-        offen -= 1;
-        if ("fehler" in a) ablehnen(a.fehler); else erfuellen(a.wert);
-      });
-    });
+  function abweisen(nachricht) {
+    fehler("Brücke: unlesbare Nachricht " + String(nachricht));
+    return Promise.reject(new Error("Nachricht abgewiesen"));
   }
-  function mitArgumenten(befehl, argumente) {
-    return argumente.length > 0 ? { befehl, argumente: argumente[0] } : { befehl };
+  function aufrufAus(befehl, argumente) {
+    if (befehl in HELFER) return { befehl: HELFER[befehl][0], argumente: argumente[HELFER[befehl][1]] };
+    const leer = argumente !== null && typeof argumente === "object" && !Array.isArray(argumente) &&
+      Object.keys(argumente).length === 0;
+    return leer ? { befehl } : { befehl, argumente };
+  }
+  function postMessage(nachricht) {
+    let teile;
+    try { teile = JSON.parse(nachricht); } catch { return abweisen(nachricht); }
+    if (!Array.isArray(teile) || teile.length !== 4 || teile[0] !== MARKE || typeof teile[1] !== "string" ||
+      (teile[3] === null ? typeof teile[2] !== "string" : !Array.isArray(teile[3]))) return abweisen(nachricht);
+    const [, befehl, text, roh] = teile;
+    if (befehl === "plugin:event|unlisten") return Promise.resolve("null");
+    let argumente = null;
+    if (roh === null) {
+      try { argumente = JSON.parse(text); } catch { return abweisen(nachricht); }
+    }
+    if (befehl === "plugin:event|listen") {
+      return ruf({ befehl: "listen", argumente: argumente.event, mitschrift: true }).then(() => "null");
+    }
+    offen += 1;
+    return ruf(roh === null ? aufrufAus(befehl, argumente) : { befehl, roh }).then((a) => {
+      offen -= 1;
+      if ("fehler" in a) throw new Error(a.fehler);
+      return a.text;
+    });
   }
   document.addEventListener("securitypolicyviolation", (e) =>
     fehler("CSP " + e.violatedDirective + ": " + e.blockedURI));
-  window.__ZUVO__ = Object.freeze({
-    invoke: (befehl, ...argumente) => antwort(mitArgumenten(befehl, argumente)),
-    // as the shell: the handler gets { event, id, payload }, id numbering the listeners
-    listen(name, handler) {
-      ruf({ befehl: "listen", argumente: name, mitschrift: true });
-      if (!hoerer.has(name)) hoerer.set(name, new Map());
-      const id = ++naechste;
-      hoerer.get(name).set(id, handler);
-      return Promise.resolve(() => { hoerer.get(name).delete(id); });
-    },
-    dialog: Object.freeze({ open: (...argumente) => antwort(mitArgumenten("dialog.open", argumente)) }),
-    opener: Object.freeze({ openPath: (...argumente) => antwort(mitArgumenten("opener.openPath", argumente)) }),
-  });
-  window.__zuvoTest = Object.freeze({
-    offen: () => offen,
-    senden(name, nutzlast) {
-      for (const [id, h] of hoerer.get(name) ?? []) h({ event: name, id, payload: nutzlast });
-    },
-  });
+  window.webkit = { messageHandlers: { zuvo: { postMessage } } };
+  window.__zuvoTest = Object.freeze({ offen: () => offen });
 })();`;
 
-const hash = createHash("sha256").update(FAKE_SKRIPT).digest("base64");
+const hash = (text) => `'sha256-${createHash("sha256").update(text).digest("base64")}'`;
 export const CSP = "default-src 'self' ipc: http://ipc.localhost; img-src 'self' https://i.ytimg.com data:; " +
-  `style-src 'self'; font-src 'self'; script-src 'self' 'sha256-${hash}'`;
+  `style-src 'self'; font-src 'self'; script-src 'self' ${hash(TRANSPORT_SKRIPT)} ${hash(BRUECKE_SKRIPT)}`;
 
 const ARTEN = {
   ".html": "text/html; charset=utf-8",
@@ -120,7 +134,7 @@ function antwortGeber(antworten, fehler) {
     }
     if (antwort.verzoegerung) await pause(antwort.verzoegerung);
     if ("fehler" in antwort) return { fehler: String(antwort.fehler) };
-    return { wert: JSON.parse(JSON.stringify(antwort.wert ?? null)) };
+    return { text: JSON.stringify(antwort.wert ?? null) };
   };
 }
 
@@ -161,14 +175,26 @@ export async function starten() {
       viewport: { width: optionen.breite ?? 1280, height: optionen.hoehe ?? 840 },
     });
     const geber = antwortGeber(optionen.antworten ?? {}, fehler);
-    await kontext.exposeBinding("__zuvoTestRuf", (_, aufruf) => {
+    // Events wait, as in the shell, until the page first listens; then each goes in
+    // the shell's form, one evaluation for all that waited.
+    const wartend = [];
+    let bereit = false;
+    const ausliefern = (ereignisse) => page.evaluate(ereignisse
+      .map(([name, json]) => `window.__ZUVO_AUSLIEFERN__(${JSON.stringify(name)},${JSON.stringify(json)});\n`).join(""));
+    await kontext.exposeBinding("__zuvoTestRuf", async (_, aufruf) => {
       aufrufe.push(aufruf);
-      return aufruf.mitschrift ? null : geber(aufruf);
+      if (!aufruf.mitschrift) return geber(aufruf);
+      if (!bereit) {
+        bereit = true;
+        if (wartend.length > 0) await ausliefern(wartend.splice(0));
+      }
+      return null;
     });
     await kontext.exposeBinding("__zuvoTestFehler", (_, text) => { fehler.push(text); });
     const page = await kontext.newPage();
     await fehlerBeobachten(kontext, page, herkunft, fehler);
-    await page.addInitScript(FAKE_SKRIPT);
+    await page.addInitScript(TRANSPORT_SKRIPT);
+    await page.addInitScript(BRUECKE_SKRIPT);
     if (optionen.sprachkennung !== undefined) {
       await page.addInitScript((kennung) => {
         Object.defineProperty(Navigator.prototype, "language", { get: () => kennung });
@@ -185,7 +211,11 @@ export async function starten() {
         await page.waitForFunction(() => window.__zuvoTest.offen() === 0);
         await page.evaluate(() => new Promise((r) => setTimeout(r, 0)));
       },
-      senden: (name, nutzlast) => page.evaluate(([n, p]) => window.__zuvoTest.senden(n, p), [name, nutzlast]),
+      // Resolves once the event is delivered, or queued while the page has not listened yet.
+      async senden(name, nutzlast) {
+        const ereignis = [name, JSON.stringify(nutzlast ?? null)];
+        if (bereit) await ausliefern([ereignis]); else wartend.push(ereignis);
+      },
       async schliessen() {
         await kontext.close();
         assert.deepEqual(fehler, [], "Fehler auf der Seite");

@@ -1,7 +1,7 @@
 // The harness itself: later page tests rely on it noticing faults and on its replies.
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
-import { starten } from "./hilfe.mjs";
+import { starten, tor } from "./hilfe.mjs";
 import { GRUND } from "./daten.mjs";
 
 const umgebung = await starten();
@@ -79,4 +79,49 @@ test("events reach listeners (after the page's own two) until they unlisten; dia
     { befehl: "dialog.open", argumente: { directory: true } },
     { befehl: "opener.openPath", argumente: "/home/ich" },
   ]);
+});
+
+test("the bridge: rejections arrive as plain strings, nothing unserialisable is sent", async (t) => {
+  const seite = await umgebung.oeffnen(t, { antworten: { ...GRUND, nein: { fehler: "geht nicht" } } });
+  const vorher = seite.aufrufe.length;
+  const ergebnisse = await seite.page.evaluate(async () => {
+    const art = (f) => [typeof f, f instanceof Error, String(f)];
+    return [
+      await window.__ZUVO__.invoke("nein").then(() => null, art),
+      await window.__ZUVO__.invoke("unlesbar", { n: 1n }).then(() => null, art),
+      await window.__ZUVO__.listen("auftraege", "kein Handler").then(() => null, art),
+    ];
+  });
+  assert.equal(ergebnisse[0].join("|"), "string|false|geht nicht");
+  assert.deepEqual(ergebnisse[1].slice(0, 2), ["string", false]);
+  assert.match(ergebnisse[1][2], /BigInt/);
+  assert.equal(ergebnisse[2].join("|"), "string|false|listen: handler ist keine Funktion");
+  assert.deepEqual(seite.aufrufe.slice(vorher), [{ befehl: "nein" }]);
+});
+
+test("the bridge: the key order of arguments and replies survives both ways", async (t) => {
+  const seite = await umgebung.oeffnen(t, { antworten: { ...GRUND, echo: (argumente) => ({ wert: { z: argumente, a: 1 } }) } });
+  const reihenfolge = (o) => (o !== null && typeof o === "object" ? Object.entries(o).map(([k, w]) => [k, reihenfolge(w)]) : o);
+  const antwort = await seite.page.evaluate(() => window.__ZUVO__.invoke("echo", { zeta: 1, alpha: { y: 2, b: [3, { q: 4, c: 5 }] } }));
+  const erwartet = [["zeta", 1], ["alpha", [["y", 2], ["b", [["0", 3], ["1", [["q", 4], ["c", 5]]]]]]]];
+  assert.deepEqual(reihenfolge(seite.aufrufe.at(-1).argumente), erwartet);
+  assert.deepEqual(reihenfolge(antwort), [["z", erwartet], ["a", 1]]);
+});
+
+test("the bridge: events wait for the first listen, then arrive in order, each only where listened", async (t) => {
+  const offen = tor();
+  const seite = await umgebung.oeffnen(t, { abwarten: false, antworten: { ...GRUND, vorgaben: offen.antwort({ wert: {} }) } });
+  await seite.page.waitForFunction(() => window.__zuvoTest.offen() === 1);
+  for (const [name, nutzlast] of [["eigen", 1], ["fremd", "x"], ["eigen", { n: 2 }], ["eigen", [3]]]) await seite.senden(name, nutzlast);
+  await seite.page.waitForTimeout(100);
+  assert.ok(!seite.aufrufe.some((a) => a.befehl === "listen"), "the page listens only after vorgaben");
+  await seite.page.evaluate(async () => {
+    window.empfangen = [];
+    await window.__ZUVO__.listen("eigen", (e) => window.empfangen.push(e));
+  });
+  await seite.senden("eigen", "danach");
+  assert.deepEqual(await seite.page.evaluate(() => window.empfangen), [1, { n: 2 }, [3], "danach"]
+    .map((payload) => ({ event: "eigen", id: 1, payload })));
+  offen.oeffnen();
+  await seite.ruhe();
 });
