@@ -4,8 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 import {
-  aufrufe, attrappeBelegen, kanalAntworten, ladePid, nutzerAnlegen, nutzerLoeschen, probeKanal, programmStarten,
-  prozessLebt, seiteBereit, zeilePfad,
+  aufrufe, attrappeBelegen, kanalAntworten, ladePid, mitSitzung, nutzerAnlegen, probeKanal, prozessLebt, zeilePfad,
 } from "./ende_zu_ende_hilfe.mjs";
 
 const k = probeKanal();
@@ -21,10 +20,7 @@ test("listing, group, selection, download with progress, stop and clear in the r
   await attrappeBelegen(n, kanalAntworten(k), {
     [folge1.id]: { schritte: 4, pause: 0.25, fertig: true, name: `${folge1.datum} ${folge1.titel}` },
   });
-  let s;
-  try {
-    s = await programmStarten(n, ["--lang", "de", "--theme", "light"]);
-    await seiteBereit(s);
+  await mitSitzung(n, ["--lang", "de", "--theme", "light"], async (s) => {
 
     // Start-up without a stored channel: the welcome block, the tools ready.
     assert.deepEqual(await s.skript(`return [!!document.querySelector('#liste .willkommen'), $('mwerk').className,
@@ -101,11 +97,5 @@ test("listing, group, selection, download with progress, stop and clear in the r
     await s.klicken("#baufr");
     await s.warten(`return document.querySelectorAll('#auftraege .auftrag').length === 0 &&
       document.querySelector('#auftraege .erklaer')?.textContent.startsWith('Noch nichts')`, "die Liste ist leer");
-
-    await s.schliessen();
-    s = null;
-  } finally {
-    if (s) await s.beenden();
-    await nutzerLoeschen(n);
-  }
+  });
 });

@@ -3,7 +3,7 @@
 import { mkdir, writeFile } from "node:fs/promises";
 import { join } from "node:path";
 import {
-  AUSGABE, attrappeBelegen, kanalAntworten, nutzerAnlegen, nutzerLoeschen, probeKanal, programmStarten, seiteBereit, zeilePfad,
+  AUSGABE, attrappeBelegen, kanalAntworten, mitSitzung, nutzerAnlegen, probeKanal, zeilePfad,
 } from "./ende_zu_ende_hilfe.mjs";
 
 const k = probeKanal();
@@ -12,23 +12,14 @@ const zelda = k.listen[0];
 async function mitProgramm(thema, werkzeuge, schritte) {
   const n = await nutzerAnlegen({ werkzeuge });
   await attrappeBelegen(n, kanalAntworten(k), { [zelda.ids[0]]: { schritte: 3, pause: 0.2, fertig: true, name: "2023-01-10 Folge 1" } });
-  const s = await programmStarten(n, ["--lang", "de", "--theme", thema]);
-  try {
-    await seiteBereit(s);
-    await schritte(s, async (name) => {
+  await mitSitzung(n, ["--lang", "de", "--theme", thema], (s) =>
+    schritte(s, async (name) => {
       // Two frames after the last change, so the picture shows it drawn.
       await s.skript("return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
       const pfad = join(AUSGABE, `${name}-${thema}.png`);
       await writeFile(pfad, await s.bild());
       console.log(pfad);
-    });
-    await s.schliessen();
-  } catch (e) {
-    await s.beenden();
-    throw e;
-  } finally {
-    await nutzerLoeschen(n);
-  }
+    }));
 }
 
 await mkdir(AUSGABE, { recursive: true });

@@ -298,6 +298,23 @@ export async function nutzerLoeschen(n) {
   await rm(n.wurzel, { recursive: true, force: true });
 }
 
+// One run of the program for user `n`: started, its page drawn, `arbeit` done,
+// closed through the driver. On a failure the program is killed; the user's
+// folders go in any case.
+export async function mitSitzung(n, argumente, arbeit) {
+  let s = null;
+  try {
+    s = await programmStarten(n, argumente);
+    await seiteBereit(s);
+    await arbeit(s);
+    await s.schliessen();
+    s = null;
+  } finally {
+    if (s) await s.beenden();
+    await nutzerLoeschen(n);
+  }
+}
+
 // A row of the middle column by its video's title, wherever the page puts it.
 export const zeilePfad = (titel) =>
   `//section[@id='liste']//div[contains(concat(' ', @class, ' '), ' zeile ')][.//span[@title="${titel}"]]`;

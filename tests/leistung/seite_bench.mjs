@@ -5,7 +5,7 @@
 // from the action to the end of the next frame (style, layout and paint in it).
 import { grosserKanal } from "../ui/daten.mjs";
 import {
-  KANAL_ADRESSE, attrappeBelegen, kanalAntworten, nutzerAnlegen, nutzerLoeschen, programmStarten, seiteBereit,
+  KANAL_ADRESSE, attrappeBelegen, kanalAntworten, mitSitzung, nutzerAnlegen,
 } from "../app/ende_zu_ende_hilfe.mjs";
 
 const LAEUFE = Number(process.argv[2] ?? 7);
@@ -77,9 +77,7 @@ if (gross.adresse !== KANAL_ADRESSE) throw new Error("the big channel's address 
 
 const n = await nutzerAnlegen();
 await attrappeBelegen(n, antworten, {});
-const s = await programmStarten(n, ["--lang", "de"]);
-try {
-  await seiteBereit(s);
+await mitSitzung(n, ["--lang", "de"], async (s) => {
   // The first listing goes through yt-dlp and fills the cache.
   await s.tippen("#kanal", "@probe");
   await s.klicken("#bkanal");
@@ -100,10 +98,4 @@ try {
     }
   }
   console.log(`search pause measured: median ${median(laeufe.map((l) => l.suchePause)).toFixed(1)} ms from input to redraw; ${laeufe[0].treffer} matches`);
-  await s.schliessen();
-} catch (e) {
-  await s.beenden();
-  throw e;
-} finally {
-  await nutzerLoeschen(n);
-}
+});
